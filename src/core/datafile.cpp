@@ -215,7 +215,8 @@ int drop_unfinished_data_files(const DataFileServer& server)
 }
 
 void create_data_file(const DataFileServer& server, const QString& name, const DataFileInfo& info,
-                      const std::function<void(Db&)>& fill, const std::function<void()>& committed)
+                      const std::function<void(Db&)>& fill, const std::function<void()>& committed,
+                      const Securing* how)
 {
     const QString quoted = quote_identifier(name);  // refuses an unsafe name before anything is done
     Db admin = Db::open(server.superuser);
@@ -279,7 +280,7 @@ void create_data_file(const DataFileServer& server, const QString& name, const D
                 committed();
             admin.run_sql(unregister, {name, maker});
             record_code_digest(admin, name, code_digest);
-            secure_data_file(server, name);
+            secure_data_file(server, name, how ? *how : Securing{});
         } catch (const DbError& e) {
             if (!e.connection_lost())
                 throw;

@@ -77,9 +77,13 @@ QString data_file_owner_password(const QString& owner_secret, const QString& dat
 // after that (the server gone before the code's record or the users'
 // roles) throws DataFileMadeUnfinished, and the file stays; a COMMIT whose
 // answer was lost throws DbError(commit_unknown_state), and the next start
-// keeps the file or drops it as the server holds it.
+// keeps the file or drops it as the server holds it. Once committed the
+// data file is made the program's own (secure_data_file) as `how` says
+// when it is read, after `fill` (none: the plain securing).
+struct Securing;
 void create_data_file(const DataFileServer& server, const QString& name, const DataFileInfo& info,
-                      const std::function<void(Db&)>& fill = {}, const std::function<void()>& committed = {});
+                      const std::function<void(Db&)>& fill = {}, const std::function<void()>& committed = {},
+                      const Securing* how = nullptr);
 // The data file was made (its transaction committed), but what follows
 // (the record of its code, its users' roles) was cut off: the program's
 // next start on the server's computer finishes it.

@@ -281,11 +281,15 @@ inline QString kept_summary_differences(const KeptSummary& k)
 }
 
 // A statement of one count: the kept rows that differ, each named by its
-// keys counted once.
+// keys counted once. The kept rows and those due go into one grouping of
+// every column, each counted 1 and -1: a row kept as often as it is due
+// nets 0. One pass of the rows due, and no copy of them held for a second.
 inline QString kept_summary_drift_count(const KeptSummary& k)
 {
-    return kept_summary_differences(k) +
-           QString("select count(*) from (select distinct %1 from differ) x").arg(k.keys);
+    return QString("select count(*) from (select distinct %1 from ("
+                   "select %2 from (select %2, 1 as n from %3 union all select %2, -1 from %4()) b "
+                   "group by %2 having pg_catalog.sum(n) <> 0) d) x")
+        .arg(k.keys, k.columns, k.table, k.of_rows);
 }
 
 }  // namespace tarvo

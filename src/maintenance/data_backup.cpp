@@ -4,6 +4,7 @@
 #include "core/datafile.h"
 #include "core/dbserver.h"
 #include "core/schema_upgrade.h"
+#include "core/side_by_side.h"
 #include "core/kept_summaries.h"
 #include "core/program_log.h"
 #include "core/settings.h"
@@ -598,22 +599,95 @@ std::optional<int> backup_step(const QString& file, const BackupContents& c)
     return step;
 }
 
-// The indexes of the program's tables that no key stands on, dropped: the
-// rows go in without them and they are built once, after (make_indexes).
-QStringList drop_indexes(Db& o)
+// What of the program's tables a COPY would keep up row by row, dropped
+// before the rows go in and made once after them, each by one sort: the
+// keys (`keys`, statements that make them again, in the restore's
+// transaction) and the indexes no key stands on (`indexes`, built once the
+// rows are committed).
+struct DroppedIndex {
+    QString table;
+    QString definition;
+};
+
+struct Dropped {
+    QStringList keys;
+    std::vector<DroppedIndex> indexes;
+};
+
+Dropped drop_keys_and_indexes(Db& o)
 {
-    QStringList made;
+    Dropped dropped;
     for (const QVariantMap& i :
-         o.rows("select pg_catalog.pg_get_indexdef(i.indexrelid) as def, "
+         o.rows("select pg_catalog.pg_get_indexdef(i.indexrelid) as def, t.relname::text as t, "
                 "pg_catalog.quote_ident(x.relname) as name from pg_catalog.pg_index i "
                 "join pg_catalog.pg_class x on x.oid = i.indexrelid "
                 "join pg_catalog.pg_class t on t.oid = i.indrelid "
                 "where t.relnamespace = 'public'::pg_catalog.regnamespace and t.relkind = 'r' "
                 "and not exists (select 1 from pg_catalog.pg_constraint k where k.conindid = i.indexrelid)")) {
-        made << i.value("def").toString();
+        dropped.indexes.push_back({i.value("t").toString(), i.value("def").toString()});
         o.run_sql("drop index public." + i.value("name").toString());
     }
-    return made;
+    for (const QVariantMap& k :
+         o.rows("select pg_catalog.quote_ident(t.relname) as t, pg_catalog.quote_ident(k.conname) as name, "
+                "pg_catalog.pg_get_constraintdef(k.oid) as def from pg_catalog.pg_constraint k "
+                "join pg_catalog.pg_class t on t.oid = k.conrelid "
+                "where t.relnamespace = 'public'::pg_catalog.regnamespace and t.relkind = 'r' "
+                "and k.contype in ('p', 'u') order by t.relname, k.conname")) {
+        const QString table = "alter table public." + k.value("t").toString();
+        dropped.keys << table + " add constraint " + k.value("name").toString() + " " + k.value("def").toString();
+        o.run_sql(table + " drop constraint " + k.value("name").toString());
+    }
+    return dropped;
+}
+
+// The sessions of the owner's log-on that a restore's last work runs on
+// side by side: the index builds and the kept summaries' checks take each
+// a core of the server, and a table's index builds share what the system
+// caches of it.
+constexpr int restore_sessions = 4;
+
+// The indexes dropped for the rows built again, and the kept summaries a
+// backup gave checked against the rows, side by side on sessions of the
+// owner's log-on to the committed data file: the statements of the
+// largest tables first. Returns the summaries whose kept rows differ from
+// what the rows give.
+QSet<QString> build_and_check(const ConnParams& owner, const std::vector<DroppedIndex>& indexes,
+                              const QSet<QString>& summaries_taken)
+{
+    std::vector<Db> sessions;
+    for (int i = 0; i < restore_sessions; ++i) {
+        sessions.push_back(Db::open(owner));
+        // The data file's schema is the program's, made by the restore.
+        sessions.back().run_sql("set search_path = public, pg_catalog");
+    }
+    QHash<QString, qint64> size;
+    for (const QVariantMap& t : sessions.front().rows(
+             "select c.relname::text as t, pg_catalog.pg_relation_size(c.oid) as size from pg_catalog.pg_class c "
+             "where c.relnamespace = 'public'::pg_catalog.regnamespace and c.relkind = 'r'"))
+        size.insert(t.value("t").toString(), t.value("size").toLongLong());
+    struct Work {
+        qint64 size;
+        QString statement;
+        QString summary;  // the summary a check is of
+    };
+    std::vector<Work> work;
+    // A check groups the whole of its rows and sums them, which takes
+    // longer than any index build: the checks first.
+    for (const KeptSummary& k : kept_summaries)
+        if (summaries_taken.contains(k.table))
+            work.push_back({size.value(k.rows), kept_summary_drift_count(k), k.table});
+    for (const DroppedIndex& i : indexes) work.push_back({size.value(i.table), i.definition, {}});
+    std::stable_sort(work.begin(), work.end(), [](const Work& a, const Work& b) {
+        return a.summary.isEmpty() != b.summary.isEmpty() ? b.summary.isEmpty() : a.size > b.size;
+    });
+    QStringList statements;
+    for (const Work& w : work) statements << w.statement;
+    const std::vector<QVariant> values = run_side_by_side(sessions, statements);
+    QSet<QString> differing;
+    for (size_t i = 0; i < work.size(); ++i)
+        if (!work[i].summary.isEmpty() && values[i].toLongLong() != 0)
+            differing.insert(work[i].summary);
+    return differing;
 }
 
 }  // namespace
@@ -768,6 +842,14 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
         return failed(e.message());
     }
     const QString reading_failed = "reading failed";
+    // The indexes dropped for the rows and not yet built again.
+    std::vector<DroppedIndex> indexes;
+    // How the committed data file is made the program's own, once: its
+    // code installed anew (the rows were written by a file of anybody's
+    // making) and the super user's password given, when the restore asked
+    // for it.
+    Securing how;
+    how.reinstall = true;
     tell("CREATING DATABASE");
     try {
         create_data_file(server, name, DataFileInfo{}, [&](Db& o) {
@@ -782,7 +864,7 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
                     all << "public." + quote_identifier(t);
             if (!all.isEmpty())
                 o.run_sql("truncate " + all.join(", "));
-            const QStringList indexes = drop_indexes(o);
+            Dropped dropped = drop_keys_and_indexes(o);
             RowsRead read;
             write_past_triggers(o, [&] {
                 try {
@@ -794,29 +876,12 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
                 }
             });
             for (const QString& c : read.left_out_columns) left_out << c;
-            for (const QString& i : indexes) o.run_sql(i);
-            // The steps of an upgrade from the backup's structure on are
-            // taken when the data file is made the program's own.
-            if (step < latest_structure_step())
-                o.run_sql("update public.tarvo_schema set step = ?", {step});
-        });
-    } catch (const DbError& e) {
-        return failed(e.message() == reading_failed ? damaged_text(shown) : e.message());
-    }
-    tell("SECURING NEW FILE");
-    const ConnParams owner = server.owner(name);
-    try {
-        {
-            Db o = Db::open(owner);
+            // The keys stand when the rows are committed.
+            for (const QString& k : dropped.keys) o.run_sql(k);
             if (!o.scalar("select exists (select 1 from public.super) and exists (select 1 from public.users)")
                      .toBool())
                 throw DbError("02000", "THE BACKUP HOLDS NO DATA FILE: NO FIRM OR NO USERS ARE IN IT. "
                                        "NOTHING RESTORED.");
-        }
-        Securing how;
-        how.reinstall = true;
-        {
-            Db o = Db::open(owner);
             take_verifiers_of_source(access, o, file);
             // A backup of an earlier version kept the rates of the bulk
             // rate change without saying so.
@@ -825,6 +890,9 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
                 "and exists (select 1 from public.inventory i where i.ori_tax is not null)");
             // A super user without a password is given one by whoever
             // restored the file, now: nobody else may give him one first.
+            // A password the backup kept in the clear is no verifier: the
+            // securing drops it (a user whose roles on this server gave him
+            // his own, above, keeps that).
             const bool unclaimed = o.scalar(
                                         "select exists (select 1 from public.users u where u.userid = 1) "
                                         "and not exists (select 1 from public.user_verifiers v "
@@ -837,15 +905,33 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
                 if (!typed.isEmpty())
                     how.super_verifier = make_verifier(normalized_password(typed));
             }
-        }
-        make_data_file_own(access, name, how);
+            // The steps of an upgrade from the backup's structure on are
+            // taken when the data file is made the program's own, on a
+            // data file with its indexes (a step may make one of them).
+            if (step < latest_structure_step()) {
+                for (const DroppedIndex& i : dropped.indexes) o.run_sql(i.definition);
+                dropped.indexes.clear();
+                o.run_sql("update public.tarvo_schema set step = ?", {step});
+            }
+            indexes = dropped.indexes;
+        }, [&] { tell("SECURING NEW FILE"); }, &how);
+    } catch (const DbError& e) {
+        return failed(e.message() == reading_failed ? damaged_text(shown) : e.message());
+    }
+    tell("CHECKING NEW FILE");
+    const ConnParams owner = server.owner(name);
+    try {
+        // Committed, and still the restore's (its mark stands until the
+        // end): the indexes are built and the kept summaries checked on
+        // sessions side by side, which see the rows.
+        const QSet<QString> differing = build_and_check(owner, indexes, summaries_taken);
         Db o = Db::open(owner);
         // The kept summaries the backup gave stand where they are what the
         // rows give; any other is written anew from the rows. The data
         // file's schema is the program's, made above.
         o.run_sql("set search_path = public, pg_catalog");
         for (const KeptSummary& k : kept_summaries)
-            if (!summaries_taken.contains(k.table) || o.scalar(kept_summary_drift_count(k)).toLongLong() > 0)
+            if (!summaries_taken.contains(k.table) || differing.contains(k.table))
                 o.scalar(QString("select public.%1()").arg(k.refill));
         // A backup of an earlier version holds no values of the row keys'
         // sequences: they go on past its rows.

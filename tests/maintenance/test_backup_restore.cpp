@@ -55,6 +55,21 @@ std::map<QString, QString> table_digests(Db& db)
     return out;
 }
 
+// Every key and index of a data file's tables, as the server writes it,
+// with the key it makes (its kind and name).
+QStringList keys_and_indexes(Db& db)
+{
+    QStringList out;
+    for (const QVariantMap& r :
+         db.rows("select c.relname::text || ': ' || pg_catalog.pg_get_indexdef(i.indexrelid) || "
+                 "coalesce(' ' || k.contype::text || ' ' || k.conname::text, '') as d "
+                 "from pg_catalog.pg_index i join pg_catalog.pg_class c on c.oid = i.indrelid "
+                 "left join pg_catalog.pg_constraint k on k.conindid = i.indexrelid and k.contype in ('p', 'u') "
+                 "where c.relnamespace = 'public'::pg_catalog.regnamespace order by 1"))
+        out << r.value("d").toString();
+    return out;
+}
+
 class BackupRestoreTest : public DataFileTest {
 protected:
     TestUsers users{file.db(), file.name()};
@@ -153,6 +168,11 @@ TEST_F(BackupRestoreTest, RestoreUnderANewNameGivesTheSameRowsInEveryTable)
     const auto before = table_digests(db());
     EXPECT_GT(before.size(), 20u);
     EXPECT_EQ(table_digests(copy), before);
+    // Its keys and indexes, which the restore drops for the rows and makes
+    // again after them, all stand as they stood.
+    const QStringList indexes = keys_and_indexes(db());
+    EXPECT_GT(indexes.size(), 60);
+    EXPECT_EQ(keys_and_indexes(copy), indexes);
 
     // The restored data file works like any other: its user logs on with
     // the same password and works in its tables.
