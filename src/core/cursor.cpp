@@ -4,6 +4,7 @@
 #include "pq_connection.h"
 
 #include <QDate>
+#include <charconv>
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -120,6 +121,16 @@ bool CursorReader::Piece::is_null(int row, int column) const
 std::string_view CursorReader::Piece::text(int row, int column) const
 {
     return {PQgetvalue(result_.get(), row, column), size_t(PQgetlength(result_.get(), row, column))};
+}
+
+long long CursorReader::Piece::whole(int row, int column) const
+{
+    long long v = 0;
+    if (!is_null(row, column)) {
+        const std::string_view t = text(row, column);
+        std::from_chars(t.data(), t.data() + t.size(), v);
+    }
+    return v;
 }
 
 namespace {

@@ -28,6 +28,8 @@ public:
         int columns() const;
         bool is_null(int row, int column) const;
         std::string_view text(int row, int column) const;
+        // A whole-number column (a null, or a text that is none, is 0).
+        long long whole(int row, int column) const;
 
     private:
         friend class CursorReader;

@@ -51,17 +51,6 @@ void read_in_pieces(Db& db, const QString& sql, const QVariantList& params, cons
     reader.finish();
 }
 
-// A whole-number column (a null is 0).
-long long cell_whole(const CursorReader::Piece& p, int row, int column)
-{
-    long long v = 0;
-    if (!p.is_null(row, column)) {
-        const std::string_view t = p.text(row, column);
-        std::from_chars(t.data(), t.data() + t.size(), v);
-    }
-    return v;
-}
-
 double cell_decimal(const CursorReader::Piece& p, int row, int column)
 {
     double v = 0;
@@ -96,13 +85,13 @@ std::map<long long, std::vector<OrderRow>> purchase_history(Db& db, long long su
                    "where n <= ? order by mcode, n",
                    {supcode, limit}, [&](const CursorReader::Piece& p, int i) {
                        OrderRow h;
-                       h[col_lat_shm] = QString::number(cell_whole(p, i, 1)) + " + " +
-                                        QString::number(cell_whole(p, i, 2)) + " / " +
+                       h[col_lat_shm] = QString::number(p.whole(i, 1)) + " + " +
+                                        QString::number(p.whole(i, 2)) + " / " +
                                         QString::number(cell_decimal(p, i, 4), 'f', 2);
                        h[col_shm_date] = fmt_short_date(
                            p.is_null(i, 5) ? QDate() : QDate::fromString(cell_text(p, i, 5), Qt::ISODate));
                        h[col_supplier] = cell_text(p, i, 3).trimmed().toUpper();
-                       out[cell_whole(p, i, 0)].push_back(std::move(h));
+                       out[p.whole(i, 0)].push_back(std::move(h));
                    });
     return out;
 }
@@ -134,11 +123,11 @@ ProductRead read_product(const CursorReader::Piece& p, int i)
 {
     ProductRead out;
     OrderRow& r = out.row;
-    const long long pack = cell_whole(p, i, 2), cur_stk = cell_whole(p, i, 4), level = cell_whole(p, i, 5);
-    r[col_mcode] = QString::number(cell_whole(p, i, 0));
+    const long long pack = p.whole(i, 2), cur_stk = p.whole(i, 4), level = p.whole(i, 5);
+    r[col_mcode] = QString::number(p.whole(i, 0));
     r[col_product] = cell_text(p, i, 1).toUpper();
     r[col_pack] = QString::number(pack);
-    r[col_min_stk] = QString::number(cell_whole(p, i, 3));
+    r[col_min_stk] = QString::number(p.whole(i, 3));
     r[col_cur_stk] = QString::number(cur_stk);
     r[col_level] = QString::number(level);
     out.figures = {double(pack), double(cur_stk), double(level), 0};
@@ -256,7 +245,7 @@ std::map<long long, double> period_sales(Db& db, const SalesPeriod& p, const std
     }
     const std::unordered_set<long long> wanted(mcodes.begin(), mcodes.end());
     read_in_pieces(db, sums, params, [&](const CursorReader::Piece& r, int i) {
-        const long long mcode = cell_whole(r, i, 0);
+        const long long mcode = r.whole(i, 0);
         if (listed || wanted.count(mcode))
             out[mcode] = cell_decimal(r, i, 1);
     });

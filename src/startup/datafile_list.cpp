@@ -47,6 +47,14 @@ QString attention_text(const DataFileRow& row)
            "AGAIN ON THE SERVER'S COMPUTER: IT TRIES THE UPGRADE AGAIN.";
 }
 
+QString restore_unfinished_text(const DataFileRow& row)
+{
+    return "DATA FILE " + row.name.toUpper() +
+           " IS BEING RESTORED, OR ITS RESTORE WAS CUT OFF: IT IS NOT READY FOR USE. A RESTORE THAT DID NOT "
+           "END IS TAKEN AWAY BY THE NEXT START OF THE PROGRAM ON THE SERVER'S COMPUTER; THEN RESTORE THE "
+           "BACKUP AGAIN.";
+}
+
 QString stray_tables_text(const DataFileRow& row)
 {
     if (row.strays.isEmpty())
@@ -57,11 +65,14 @@ QString stray_tables_text(const DataFileRow& row)
 
 bool listing_current(const DataFileRow& row)
 {
-    return row.code == code_fingerprint() && row.step == latest_structure_step() && row.attention.isEmpty();
+    return row.code == code_fingerprint() && row.step == latest_structure_step() && row.attention.isEmpty() &&
+           !row.restore_unfinished;
 }
 
 QString not_ready_text(const DataFileRow& row)
 {
+    if (row.restore_unfinished)
+        return restore_unfinished_text(row);
     if (made_by_newer_version(row) || (!row.attention.isEmpty() && !listing_current(row)))
         return attention_text(row);
     if (!listing_current(row))
@@ -114,6 +125,20 @@ QStringList catalog_candidates(Db& catalog)
     return names;
 }
 
+namespace {
+
+// The restore's mark is a role of the server (mark_restore_under_way),
+// which every log-on may see.
+void note_restore_mark(Db& catalog, DataFileRow& row)
+{
+    row.restore_unfinished =
+        catalog.scalar("select 1 from pg_catalog.pg_roles r where r.rolname = ?",
+                       {data_file_role_name("restore", row.name)})
+            .isValid();
+}
+
+}  // namespace
+
 std::optional<DataFileRow> read_data_file_listing(Db& catalog, const QString& datafile)
 {
     const auto r = catalog.rows(
@@ -122,7 +147,10 @@ std::optional<DataFileRow> read_data_file_listing(Db& catalog, const QString& da
         {datafile});
     if (r.empty())
         return std::nullopt;
-    return data_file_listing(datafile, r[0].value("comment").toString());
+    std::optional<DataFileRow> row = data_file_listing(datafile, r[0].value("comment").toString());
+    if (row)
+        note_restore_mark(catalog, *row);
+    return row;
 }
 
 std::vector<DataFileRow> list_data_files(const ServerAccess& access, const QStringList& candidates,
@@ -152,8 +180,10 @@ std::vector<DataFileRow> list_data_files(const ServerAccess& access, const QStri
         for (const DatabaseInCatalog& d : databases_in_catalog(catalog, names)) {
             const std::optional<DataFileRow> row =
                 d.is_template ? std::nullopt : data_file_listing(d.name, d.comment);
-            if (row && is_data_file_package(row->package1))
+            if (row && is_data_file_package(row->package1)) {
                 rows.push_back(*row);
+                note_restore_mark(catalog, rows.back());
+            }
         }
     } catch (const DbError& passed) {
         log_passed_over("listing the data files", passed);

@@ -38,6 +38,10 @@ struct DataFileRow {
     // program's (backups leave them out); they do not stop a log-on.
     QStringList strays;
     std::vector<DataFileUser> users;
+    // A restore's mark still stands on it (restore_data_file): being
+    // restored, or a restore cut off that the next start drops. It is no
+    // data file to log on to until the mark goes.
+    bool restore_unfinished = false;
 };
 
 // Is a database of this name one the listing looks at? Not the maintenance

@@ -8,7 +8,6 @@
 #include "core/msgbox.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string_view>
 
 namespace tarvo::vouchers {
@@ -64,16 +63,6 @@ QString cell_text(const CursorReader::Piece& p, int row, int column)
     return QString::fromUtf8(t.data(), qsizetype(t.size()));
 }
 
-long long cell_whole(const CursorReader::Piece& p, int row, int column)
-{
-    long long v = 0;
-    if (!p.is_null(row, column)) {
-        const std::string_view t = p.text(row, column);
-        std::from_chars(t.data(), t.data() + t.size(), v);
-    }
-    return v;
-}
-
 bool cell_true(const CursorReader::Piece& p, int row, int column)
 {
     return !p.is_null(row, column) && p.text(row, column) == "t";
@@ -127,7 +116,7 @@ VoucherList list_vouchers(Db& db, const VoucherListFilter& f)
             QStringList row(voucher_list_columns);
             row[vl_vno] = cell_text(piece, i, c_vno);
             row[vl_type] = cell_text(piece, i, c_type).trimmed().toUpper();
-            row[vl_accounted] = cell_whole(piece, i, c_unact) == 0 ? QStringLiteral("A") : QStringLiteral("U");
+            row[vl_accounted] = piece.whole(i, c_unact) == 0 ? QStringLiteral("A") : QStringLiteral("U");
             row[vl_date] = fmt_short_date(QDate::fromString(cell_text(piece, i, c_vdate), Qt::ISODate));
             if (!cell_true(piece, i, c_pay_found)) {
                 out.rows.push_back(std::move(row));

@@ -2,12 +2,9 @@
 // as a power cut kills it, and started again at once or after the restore
 // gave up): what the restore says against what the server holds, and what
 // the next start leaves: a whole listed data file, or nothing of it.
-#include "core/datafile.h"
-#include "core/dbserver.h"
 #include "maintenance/data_backup.h"
-#include "startup/datafile_list.h"
+#include "server_cut.h"
 #include "startup/server_setup.h"
-#include "startup/startup_fixture.h"
 
 #include <QTemporaryDir>
 
@@ -28,42 +25,7 @@ void PrintTo(const RestoreCutCase& c, std::ostream* os)
     *os << c.label;
 }
 
-class RestoreCut : public ::testing::TestWithParam<RestoreCutCase> {
-protected:
-    MadeServer server;
-
-    void kill_server()
-    {
-        // What the server committed is on its disk, as a shop's is at its
-        // COMMIT (the test server does not wait for its disk).
-        Db::open(server.access.as_program(server.access.maintenance_db)).run_sql("checkpoint");
-        const ToolResult r =
-            run_pg_tool("pg_ctl", {"stop", "-w", "-m", "immediate", "-D", server.folder()}, true);
-        ASSERT_TRUE(r.ok()) << r.output.toStdString();
-    }
-
-    // What the server holds of the data file `name`: its database, listed
-    // or not, its roles (owner, group, the restore's mark) and its row
-    // among the data files being made.
-    struct Held {
-        bool database = false;
-        bool listed = false;
-        int roles = 0;
-        bool being_made = false;
-    };
-    Held held(const QString& name)
-    {
-        Db su = Db::open(server.access.as_program(server.access.maintenance_db));
-        Held h;
-        h.database = su.scalar("select 1 from pg_database where datname = ?", {name}).isValid();
-        h.listed = read_data_file_listing(su, name).has_value();
-        h.roles = su.scalar("select count(*) from pg_roles where rolname like ?", {"%@" + name}).toInt();
-        h.being_made =
-            su.scalar("select to_regclass('public.tarvo_data_files_being_made') is not null").toBool() &&
-            su.scalar("select 1 from public.tarvo_data_files_being_made where name = ?", {name}).isValid();
-        return h;
-    }
-};
+class RestoreCut : public ServerCut, public ::testing::TestWithParam<RestoreCutCase> {};
 
 }  // namespace
 
@@ -105,8 +67,13 @@ TEST_P(RestoreCut, WhatIsSaidIsWhatTheServerHolds)
     const bool left_to_the_start =
         r.detail.contains("THE NEXT START OF THE PROGRAM ON THIS COMPUTER DROPS IT");
     if (restored) {
-        EXPECT_TRUE(now.listed);
-    } else if (!left_to_the_start) {
+        EXPECT_TRUE(now.ready);
+    } else {
+        // A file the restore gave up on is nobody's to log on to, whatever
+        // its listing says, until the next start takes it away.
+        EXPECT_FALSE(now.ready) << r.detail.toStdString();
+    }
+    if (!restored && !left_to_the_start) {
         EXPECT_FALSE(now.database) << r.detail.toStdString();
         EXPECT_EQ(now.roles, 0) << r.detail.toStdString();
     }
@@ -119,6 +86,7 @@ TEST_P(RestoreCut, WhatIsSaidIsWhatTheServerHolds)
     const Held after = held("back0910");
     EXPECT_EQ(after.database, c.made);
     EXPECT_EQ(after.listed, c.made);
+    EXPECT_EQ(after.ready, c.made);
     EXPECT_EQ(after.roles, c.made ? 2 : 0) << "owner and group, and no restore's mark";
     EXPECT_FALSE(after.being_made);
     if (c.made) {

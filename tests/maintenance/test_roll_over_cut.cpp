@@ -2,12 +2,9 @@
 // server killed as a power cut kills it, then started again): what the
 // roll-over says against what the server holds, and what the next start
 // leaves.
-#include "core/datafile.h"
-#include "core/dbserver.h"
 #include "maintenance/year_end.h"
-#include "startup/datafile_list.h"
+#include "server_cut.h"
 #include "startup/server_setup.h"
-#include "startup/startup_fixture.h"
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -25,38 +22,7 @@ void PrintTo(const CutCase& c, std::ostream* os)
     *os << c.label;
 }
 
-class RollOverCut : public ::testing::TestWithParam<CutCase> {
-protected:
-    MadeServer server;
-
-    void kill_server()
-    {
-        // The test server commits without waiting for its disk: what it
-        // committed is put on the disk first, as a shop's server has it
-        // there at its COMMIT.
-        Db::open(server.access.as_program(server.access.maintenance_db)).run_sql("checkpoint");
-        const ToolResult r =
-            run_pg_tool("pg_ctl", {"stop", "-w", "-m", "immediate", "-D", server.folder()}, true);
-        ASSERT_TRUE(r.ok()) << r.output.toStdString();
-    }
-
-    // What the server holds of the data file `name`: its database, listed
-    // or not, and its roles.
-    struct Held {
-        bool database = false;
-        bool listed = false;
-        int roles = 0;
-    };
-    Held held(const QString& name)
-    {
-        Db su = Db::open(server.access.as_program(server.access.maintenance_db));
-        Held h;
-        h.database = su.scalar("select 1 from pg_database where datname = ?", {name}).isValid();
-        h.listed = read_data_file_listing(su, name).has_value();
-        h.roles = su.scalar("select count(*) from pg_roles where rolname like ?", {"%@" + name}).toInt();
-        return h;
-    }
-};
+class RollOverCut : public ServerCut, public ::testing::TestWithParam<CutCase> {};
 
 }  // namespace
 

@@ -203,7 +203,9 @@ void welcome::show_listing(const std::vector<DataFileRow>& rows)
     g->setFocus();
     QStringList attention;
     for (const DataFileRow& r : rows) {
-        if (!r.attention.isEmpty())
+        if (r.restore_unfinished)
+            attention << not_ready_text(r);
+        else if (!r.attention.isEmpty())
             attention << attention_text(r);
         if (!r.strays.isEmpty())
             attention << stray_tables_text(r);
