@@ -4,6 +4,7 @@
 // round-off line where the lines' rounded amounts differ, is the amount
 // payable), its VAT is the VAT the books take for it, and the conversion
 // list shows each counter bill at the amount its print sums to.
+#include "small_year.h"
 #include "core/credit_postings.h"
 #include "core/day_postings.h"
 #include "credit_sales/counter_conversion.h"
@@ -24,17 +25,8 @@ class GeneratedBills : public DataFileTest {
 protected:
     GeneratedBills()
     {
-        gen::Sizes s;
-        s.products = 150;
-        s.manufacturers = 6;
-        s.suppliers = 4;
-        s.customers = 5;
-        s.bills = 60;
-        s.lines_per_bill = 4;
-        s.credit_bills_per_customer = 12;
-        s.sale_bills = 240;
+        gen::Sizes s = tarvo::test::small_generated_year(240, 11);
         s.returns_per_thousand_bills = 150;
-        s.seed = 11;
         sum_ = gen::generate_year(db(), s);
         state.app_path = source_dir();
         state.load_options();

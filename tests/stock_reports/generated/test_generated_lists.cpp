@@ -1,6 +1,7 @@
 // Lists over a small generated year, whose rows are written as the program
 // writes them: the purchase list's amounts against the lines' own values,
 // and the sales of one customer, chosen from the list or typed.
+#include "small_year.h"
 #include "core/dates.h"
 #include "datagen/generator.h"
 #include "report/document.h"
@@ -25,16 +26,7 @@ class GeneratedLists : public tarvo::test::DataFileTest {
 protected:
     GeneratedLists()
     {
-        gen::Sizes s;
-        s.products = 150;
-        s.manufacturers = 6;
-        s.suppliers = 4;
-        s.customers = 5;
-        s.bills = 60;
-        s.lines_per_bill = 4;
-        s.credit_bills_per_customer = 12;
-        s.sale_bills = 120;
-        s.seed = 7;
+        gen::Sizes s = tarvo::test::small_generated_year(120, 7);
         sum_ = gen::generate_year(db(), s);
         state.app_path = tarvo::test::source_dir();
         state.fin_yr_start = sum_.dt1;

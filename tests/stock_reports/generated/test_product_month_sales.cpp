@@ -4,6 +4,7 @@
 // modifies and deletes lines of (two products of one name at 1,00,000 and
 // 12 crore, on the year's first and last days and mid-month), every page
 // is the one the same template prints from the lines added up one by one.
+#include "small_year.h"
 #include "billing/bill_modify.h"
 #include "billing/bill_save.h"
 #include "billing/billing_fixture.h"
@@ -36,16 +37,7 @@ class ProductMonthSales : public tarvo::test::DataFileTest {
 protected:
     ProductMonthSales()
     {
-        gen::Sizes s;
-        s.products = 150;
-        s.manufacturers = 6;
-        s.suppliers = 4;
-        s.customers = 5;
-        s.bills = 60;
-        s.lines_per_bill = 4;
-        s.credit_bills_per_customer = 12;
-        s.sale_bills = 400;
-        s.seed = 11;
+        gen::Sizes s = tarvo::test::small_generated_year(400, 11);
         const gen::Summary sum = gen::generate_year(db(), s);
         first_ = sum.dt1;
         last_ = sum.dt2;

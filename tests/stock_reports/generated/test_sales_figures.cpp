@@ -4,6 +4,7 @@
 // product by product and as the month's profit, and the stock on the
 // shelf printed in every grouping against the trading account's closing
 // stock. Each figure is read from the report printed to a PDF file.
+#include "small_year.h"
 #include "account_reports/final_accounts.h"
 #include "core/dates.h"
 #include "datagen/generator.h"
@@ -22,16 +23,7 @@ class SalesFigures : public tarvo::test::DataFileTest {
 protected:
     SalesFigures()
     {
-        gen::Sizes s;
-        s.products = 150;
-        s.manufacturers = 6;
-        s.suppliers = 4;
-        s.customers = 5;
-        s.bills = 60;
-        s.lines_per_bill = 4;
-        s.credit_bills_per_customer = 12;
-        s.sale_bills = 1500;
-        s.seed = 23;
+        gen::Sizes s = tarvo::test::small_generated_year(1500, 23);
         sum_ = gen::generate_year(db(), s);
         state.app_path = tarvo::test::source_dir();
         state.fin_yr_start = sum_.dt1;
