@@ -80,10 +80,10 @@ constexpr auto poll_pace = std::chrono::milliseconds(5);
 // handed to it one at a time.
 class Worker {
 public:
-    explicit Worker(const Session& s) : spec_(s)
+    explicit Worker(const Session& s) : session_(s)
     {
-        if (spec_.held) {
-            pid_ = spec_.held->backend_pid();
+        if (session_.held) {
+            pid_ = session_.held->backend_pid();
             return;
         }
         thread_ = std::thread([this] { serve(); });
@@ -92,7 +92,7 @@ public:
     }
     ~Worker()
     {
-        if (spec_.held)
+        if (session_.held)
             return;
         {
             std::lock_guard l(m_);
@@ -102,7 +102,7 @@ public:
         thread_.join();
     }
 
-    const Session& spec() const { return spec_; }
+    const Session& session() const { return session_; }
     int pid() const { return pid_; }
     const QString& open_failure() const { return open_failure_; }
 
@@ -116,11 +116,11 @@ public:
             failed_ = false;
             sqlstate_.clear();
             message_.clear();
-            if (!spec_.held)
+            if (!session_.held)
                 job_ = std::move(job);
         }
-        if (spec_.held)
-            run(job, *spec_.held);
+        if (session_.held)
+            run(job, *session_.held);
         else
             cv_.notify_all();
     }
@@ -190,7 +190,7 @@ private:
     {
         Db db;
         try {
-            db = spec_.open();
+            db = session_.open();
             if (db.is_open())
                 pid_ = db.backend_pid();
         } catch (const DbError& e) {
@@ -218,7 +218,7 @@ private:
         db.close();
     }
 
-    Session spec_;
+    Session session_;
     std::thread thread_;
     std::mutex m_;
     std::condition_variable cv_;
@@ -346,11 +346,11 @@ public:
 private:
     QString own_backends(const Worker& w) const
     {
-        return w.spec().waits_where.isEmpty() ? QString("a.pid = ?") : "(" + w.spec().waits_where + ")";
+        return w.session().waits_where.isEmpty() ? QString("a.pid = ?") : "(" + w.session().waits_where + ")";
     }
     QVariantList own_values(const Worker& w) const
     {
-        return w.spec().waits_where.isEmpty() ? QVariantList{w.pid()} : w.spec().waits_values;
+        return w.session().waits_where.isEmpty() ? QVariantList{w.pid()} : w.session().waits_values;
     }
 
     // One of the session's backends waits for a lock now, behind the
