@@ -26,6 +26,17 @@ protected:
         ASSERT_TRUE(r.ok()) << r.output.toStdString();
     }
 
+    // The year both jobs start from: "cut0910", O'NEIL MEDICALS, 2009-10.
+    DataFileInfo make_closing_year()
+    {
+        DataFileInfo info;
+        info.co_name = "O'NEIL MEDICALS";
+        info.dt1 = QDate(2009, 4, 1);
+        info.dt2 = QDate(2010, 3, 31);
+        create_data_file(server.access.data_file_server(), "cut0910", info);
+        return info;
+    }
+
     // What the server holds of the data file `name`: its database, listed
     // or not, open to a log-on or not, its roles (owner, group, a restore's
     // mark) and its row among the data files being made.

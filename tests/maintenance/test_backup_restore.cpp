@@ -97,6 +97,18 @@ protected:
         }
     }
 
+    // The data file dumped by the server's own tool as its owner, in the
+    // format `format` ("p" a text of statements, "c" the custom archive).
+    bool dumped_by_pg_dump(const QString& format, const QString& path)
+    {
+        const ConnParams p = file.params();
+        return run_pg_tool("pg_dump",
+                           {"-F", format, "-f", path, "-w", "-h", p.host, "-p", QString::number(p.port), "-U", p.user,
+                            "-d", file.name()},
+                           false, p.password)
+            .ok();
+    }
+
     // A restore name of digits and lower-case letters only, unique to the test.
     QString restore_name(const char* suffix)
     {
@@ -260,14 +272,7 @@ TEST_F(BackupRestoreTest, RefusedRestoresSayWhyAndLeaveNothingBehind)
     const QString text = dir.path() + "/notes.backup";
     write_text_file(text, "O'NEIL 1,00,000 PAID\nD'SOUZA 12 CRORE DUE\n");
     const QString plain = dir.path() + "/plain.backup";
-    {
-        const ConnParams p = file.params();
-        ASSERT_TRUE(run_pg_tool("pg_dump",
-                                {"-F", "p", "-f", plain, "-w", "-h", p.host, "-p", QString::number(p.port), "-U",
-                                 p.user, "-d", file.name()},
-                                false, p.password)
-                        .ok());
-    }
+    ASSERT_TRUE(dumped_by_pg_dump("p", plain));
     const QString bad_header = dir.path() + "/header.backup";
     {
         QByteArray bytes = read_file_bytes(backup_now());
@@ -568,14 +573,7 @@ TEST_F(BackupRestoreTest, AStrayTableIsLeftOutOfTheBackupAndOfItsRestore)
     ASSERT_TRUE(made.ok()) << made.output.toStdString();
     EXPECT_TRUE(made.output.contains("loyalty_points")) << made.output.toStdString();
     const QString whole = dir.path() + "/whole.backup";
-    {
-        const ConnParams p = file.params();
-        ASSERT_TRUE(run_pg_tool("pg_dump",
-                                {"-F", "c", "-f", whole, "-w", "-h", p.host, "-p", QString::number(p.port), "-U",
-                                 p.user, "-d", file.name()},
-                                false, p.password)
-                        .ok());
-    }
+    ASSERT_TRUE(dumped_by_pg_dump("c", whole));
     int n = 0;
     for (const QString& backup : {path, whole}) {
         SCOPED_TRACE(backup.toStdString());

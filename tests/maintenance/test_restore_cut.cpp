@@ -34,11 +34,7 @@ TEST_P(RestoreCut, WhatIsSaidIsWhatTheServerHolds)
     const RestoreCutCase& c = GetParam();
     ASSERT_FALSE(server.made.isEmpty());
     const DataFileServer files = server.access.data_file_server();
-    DataFileInfo info;
-    info.co_name = "O'NEIL MEDICALS";
-    info.dt1 = QDate(2009, 4, 1);
-    info.dt2 = QDate(2010, 3, 31);
-    create_data_file(files, "cut0910", info);
+    make_closing_year();
     QTemporaryDir dir;
     const QString backup = backup_file_path(dir.path(), "cut0910");
     const ToolResult made = make_backup(server.access.as_owner("cut0910"), "cut0910", backup);

@@ -31,11 +31,7 @@ TEST_P(RollOverCut, WhatIsSaidIsWhatTheServerHolds)
     const CutCase& c = GetParam();
     ASSERT_FALSE(server.made.isEmpty());
     const DataFileServer files = server.access.data_file_server();
-    DataFileInfo info;
-    info.co_name = "O'NEIL MEDICALS";
-    info.dt1 = QDate(2009, 4, 1);
-    info.dt2 = QDate(2010, 3, 31);
-    create_data_file(files, "cut0910", info);
+    const DataFileInfo info = make_closing_year();
 
     // The closing year read as the program reads it (its tables by name).
     ConnParams closing = server.access.as_owner("cut0910");
