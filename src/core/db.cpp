@@ -1,5 +1,6 @@
 #include "db.h"
 
+#include "dbserver.h"
 #include "lock_holders.h"
 
 #include <QAtomicInt>
@@ -178,6 +179,12 @@ int Recordset::rows_affected() const { return q_->numRowsAffected(); }
 
 // ---- Db ----
 
+bool host_on_this_computer(const QString& given)
+{
+    const QString host = given.trimmed().toLower();
+    return host.isEmpty() || host == "localhost" || host == "::1" || host.startsWith("127.") || host.startsWith('/');
+}
+
 Db Db::open(const ConnParams& p)
 {
     Db db;
@@ -197,11 +204,14 @@ Db Db::open(const ConnParams& p)
         // ("tarvo@COUNTER2"): who holds the data file busy is told by it.
         QString options = "connect_timeout=10;application_name=" + application_name_of_program();
         // A server on another workstation is reached over the shop's
-        // network: encrypted, or not at all.
-        const QString host = p.host.trimmed().toLower();
-        if (!(host.isEmpty() || host == "localhost" || host == "::1" || host.startsWith("127.") ||
-              host.startsWith('/')))
-            options += ";sslmode=require";
+        // network: encrypted, or not at all, and the password proved by
+        // SCRAM bound to that encrypted channel (SCRAM-SHA-256-PLUS). A
+        // computer posing as the server, with a certificate of its own, then
+        // learns nothing: it cannot finish such a proof, and a request for
+        // the password itself (in clear or as MD5) is refused before
+        // anything of it is sent.
+        if (!host_on_this_computer(p.host))
+            options += ";sslmode=require;channel_binding=require";
         c.setConnectOptions(p.catalog_search_path ? options + ";options='-c search_path=pg_catalog,pg_temp'"
                                                   : options);
         if (!c.open()) {

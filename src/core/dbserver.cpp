@@ -141,6 +141,11 @@ ToolResult run_pg_tool(const QString& tool, const QStringList& args, bool as_ser
     env.insert("LC_ALL", "C.UTF-8");
     if (!password.isEmpty())
         env.insert("PGPASSWORD", password);
+    // A server on another computer is reached as Db::open reaches it.
+    if (const qsizetype h = args.indexOf("-h"); h >= 0 && h + 1 < args.size() && !host_on_this_computer(args[h + 1])) {
+        env.insert("PGSSLMODE", "require");
+        env.insert("PGCHANNELBINDING", "require");
+    }
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     const QString exe = pg_bin_dir() + "/" + tool;

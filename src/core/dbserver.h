@@ -28,6 +28,12 @@ private:
 
 // Folder of the server's programs (initdb, pg_ctl, pg_dump, pg_restore, …).
 QString pg_bin_dir();
+// Is `host` (as a connection names its server) this computer: empty,
+// "localhost", a loopback address or a socket folder? A server anywhere
+// else is reached over the network: encrypted, and its passwords proved
+// only by SCRAM bound to that encrypted connection (channel binding).
+bool host_on_this_computer(const QString& host);
+
 // Runs one of the server's programs with an argument list and waits for it.
 // `as_server_user`: run as the `postgres` system user when we are root.
 // `password`: handed to client tools through PGPASSWORD, never on the command line.
