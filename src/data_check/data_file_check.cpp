@@ -3,6 +3,7 @@
 #include "core/credit_postings.h"
 #include "core/day_postings.h"
 #include "core/kept_summaries.h"
+#include "core/key_sequences.h"
 
 #include <QStringList>
 
@@ -389,6 +390,11 @@ std::vector<Problem> check_data_file(Db& db)
     std::vector<Problem> problems;
     for (const Check& c : checks)
         for (const QVariantMap& row : db.rows(c.sql)) problems.push_back({c.kind, row.first().toString()});
+    for (const KeySequence& k : key_sequences(db))
+        if (k.out_of_step())
+            problems.push_back({kind::key_sequence, k.sequence + (k.at_maximum ? QString(" at its maximum") :
+                                                           QString(" gives %1 next").arg(k.next)) +
+                                                        QString(", the largest key of %1 is %2").arg(k.table).arg(k.largest)});
     return problems;
 }
 

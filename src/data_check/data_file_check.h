@@ -62,6 +62,8 @@ inline const QString number_on_part = "number on part of a document's lines";
 // Lines.
 inline const QString line_without_batch = "bill line naming a batch that does not exist";
 inline const QString line_of_other_product = "bill line whose batch is another product's";
+// Keys (core/key_sequences.h), where the role may read the sequences.
+inline const QString key_sequence = "key sequence at or below its table's largest key, or at its maximum";
 }  // namespace kind
 
 // Every problem of the data file `db` is connected to; nothing written.

@@ -330,7 +330,8 @@ void service::Command30_Click()
 
 void service::Command22_Click()
 {
-    run([this] { closing("END", clean_up_cities(state_.conn).changes); });
+    // It sets the cities' key sequence: the owner's alone.
+    run_as_owner([&](Db& owner) { closing("END", clean_up_cities(owner).changes); });
 }
 
 void service::Command24_Click()
