@@ -117,6 +117,69 @@ LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $fn$
                     false)
 $fn$;
 
+-- ---- The program's turns ----
+--
+-- The server's advisory-lock functions are nobody's in a data file but
+-- the owner's (the securing revokes them from every role): a lock taken
+-- for a session outlives every transaction, and one a clerk held would
+-- keep a log-on or a SAVE waiting for as long as he liked. The program's
+-- turns are taken through the functions below, each to the end of the
+-- caller's transaction, and a user's session lock only by a release or
+-- by that user himself.
+
+-- One of the program's turns: one workstation at a time writes what the
+-- turn covers (the order numbers, a master, a voucher's lines, a day's
+-- vouchers, the printing options), held to the end of the transaction.
+-- `p_key` tells one voucher, day or master from another.
+CREATE FUNCTION tarvo_take_turn(p_turn text, p_key integer) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
+DECLARE
+    class integer := CASE p_turn WHEN 'voucher_lines' THEN 7301 WHEN 'options' THEN 7403
+                                 WHEN 'order_numbers' THEN 7407 WHEN 'order_requests' THEN 7408
+                                 WHEN 'master' THEN 7409 WHEN 'day_vouchers' THEN 21330 END;
+BEGIN
+    IF class IS NULL OR p_key IS NULL THEN
+        RAISE EXCEPTION 'not a turn of the program: %', p_turn USING ERRCODE = '22023';
+    END IF;
+    PERFORM pg_catalog.pg_advisory_xact_lock(class, p_key);
+END
+$fn$;
+
+-- May the session's user release other users' marks ("Release Locked
+-- Data"): the super user, or a user allowed that menu.
+CREATE FUNCTION tarvo_session_may_release() RETURNS boolean
+LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $fn$
+    SELECT public.tarvo_session_is_super()
+        OR coalesce((SELECT p.permit FROM public.protect p
+                      WHERE p.user_id = public.tarvo_session_userid() AND p.mnu_name::text = 'mnu_rel_data'
+                      ORDER BY p.code LIMIT 1) = -1, false)
+$fn$;
+
+-- A release's hold of the user `p_userid` (core/user_sessions.h), to the
+-- end of its transaction: a user allowed to release alone.
+CREATE FUNCTION tarvo_lock_user_for_release(p_userid integer) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
+BEGIN
+    IF NOT public.tarvo_session_may_release() THEN
+        PERFORM public.tarvo_refuse('only a user allowed "Release Locked Data" releases marks');
+    END IF;
+    PERFORM pg_catalog.pg_advisory_xact_lock(7404, p_userid);
+END
+$fn$;
+
+-- A log-on's wait for a release of its own user's marks: the shared side
+-- of that lock, to the end of the transaction (outside one, of the
+-- statement). The user's own, or the super user's.
+CREATE FUNCTION tarvo_wait_for_release(p_userid integer) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
+BEGIN
+    IF p_userid IS DISTINCT FROM public.tarvo_session_userid() AND NOT public.tarvo_session_is_super() THEN
+        PERFORM public.tarvo_refuse('a user waits for the release of his own marks alone');
+    END IF;
+    PERFORM pg_catalog.pg_advisory_xact_lock_shared(7404, p_userid);
+END
+$fn$;
+
 -- ---- Users and rights, run as the owner ----
 
 -- Is `user1` a name the program keeps: lower case, a plain identifier.

@@ -204,17 +204,19 @@ $fn$;
 
 -- "Release Locked Data" found the user without a session and freed his
 -- marks: when, by the server's clock, for his program that comes back
--- (core/user_sessions.h). Written by the release alone: its caller holds
--- the user's session lock in its transaction (the release's own order),
--- and the user has no session in this data file. So no user marks another
--- as released while he works, nor dates a mark as he likes.
+-- (core/user_sessions.h). Written by the release alone: its caller may
+-- release, holds the user's session lock in its transaction (taken by
+-- tarvo_lock_user_for_release, the release's own order), has written in
+-- that transaction (the marks it freed), and the user has no session in
+-- this data file. So no user marks another as released while he works,
+-- nor dates a mark as he likes.
 CREATE FUNCTION tarvo_record_release(p_userid integer) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
 BEGIN
-    IF NOT public.tarvo_session_of_file() THEN
-        PERFORM public.tarvo_refuse('not a user of this data file');
+    IF NOT public.tarvo_session_of_file() OR NOT public.tarvo_session_may_release() THEN
+        PERFORM public.tarvo_refuse('a release is recorded by "Release Locked Data" alone');
     END IF;
-    IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_locks l
+    IF pg_catalog.pg_current_xact_id_if_assigned() IS NULL OR NOT EXISTS (SELECT 1 FROM pg_catalog.pg_locks l
                        WHERE l.locktype = 'advisory' AND l.pid = pg_catalog.pg_backend_pid() AND l.granted
                          AND l.mode = 'ExclusiveLock'
                          AND l.database = (SELECT d.oid FROM pg_catalog.pg_database d

@@ -30,6 +30,10 @@ void install_code(Db& db);
 bool code_current(Db& db);
 // Is the data file's role maker the program's own, given as it should be?
 bool role_maker_current(Db& db);
+// Are the server's advisory-lock functions in the data file its owner's
+// alone, those of a transaction (its definer functions take the program's
+// turns with them), and no other role's?
+bool advisory_locks_kept(Db& o);
 // Drops every part of the data file that is code, whoever made it.
 void drop_code(Db& o, bool keep_role_maker);
 // The catalog's code digest kept as the comment on the owner's role.

@@ -245,6 +245,42 @@ void make_role_maker(Db& su)
     });
 }
 
+namespace {
+
+// The server's advisory-lock functions, of a session and of a transaction.
+const char* const advisory_functions =
+    "select p.oid::pg_catalog.regprocedure::text as name, p.proname ~ '_xact_' as of_transaction "
+    "from pg_catalog.pg_proc p where p.pronamespace = 'pg_catalog'::pg_catalog.regnamespace "
+    "and p.proname ~ '^pg_(try_)?advisory_'";
+
+}  // namespace
+
+bool data_file_parts::advisory_locks_kept(Db& o)
+{
+    const QString database = o.scalar("select pg_catalog.current_database()::text").toString();
+    return !o.scalar(QString("select pg_catalog.bool_or(pg_catalog.has_function_privilege(?, f.name::pg_catalog.regprocedure, "
+                             "'EXECUTE') or (f.of_transaction and not pg_catalog.has_function_privilege(?, "
+                             "f.name::pg_catalog.regprocedure, 'EXECUTE'))) from (%1) f")
+                         .arg(advisory_functions),
+                     {data_file_role_name("users", database), data_file_role_name("owner", database)})
+                 .toBool();
+}
+
+void keep_advisory_locks_to_owner(Db& su)
+{
+    in_a_transaction(su, [&] {
+        su.run_sql("set local search_path = pg_catalog, pg_temp");
+        const QString database = su.scalar("select pg_catalog.current_database()::text").toString();
+        const QString owner = quoted_role(data_file_role_name("owner", database));
+        for (const QVariantMap& f : su.rows(advisory_functions)) {
+            const QString name = f.value("name").toString();
+            su.run_sql("revoke execute on function " + name + " from public");
+            if (f.value("of_transaction").toBool())
+                su.run_sql("grant execute on function " + name + " to " + owner);
+        }
+    });
+}
+
 int sync_user_roles(Db& db)
 {
     return db.scalar("select public.tarvo_sync_users()").toInt();

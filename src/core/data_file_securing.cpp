@@ -5,6 +5,7 @@
 #include "data_file_parts.h"
 #include "datafile.h"
 #include "kept_summaries.h"
+#include "key_sequences.h"
 #include "lock_holders.h"
 #include "program_log.h"
 #include "schema_upgrade.h"
@@ -260,7 +261,9 @@ void grant_rights(Db& o, const QString& owner, const QString& group)
     owners_to_write << "public.released_marks";
     o.run_sql("revoke insert, update, delete, truncate on " + owners_to_write.join(", ") + " from " + g);
     o.run_sql("revoke all on public.user_verifiers, public.tarvo_schema from " + g);
-    o.run_sql("grant usage, select, update on all sequences in schema public to " + g);
+    // A key is taken by nextval (USAGE); nobody but the owner sets a key
+    // sequence, which one setval at its maximum would stop every SAVE.
+    o.run_sql("grant usage on all sequences in schema public to " + g);
     // A function that writes past the triggers is the owner's alone, and
     // so is the writing of the listing (its triggers call it as the owner):
     // its lock held in a user's open transaction would stop the others.
@@ -289,10 +292,9 @@ void grant_rights(Db& o, const QString& owner, const QString& group)
               " in schema public grant select, insert, update, "
               "delete on tables to " +
               g);
-    o.run_sql("alter default privileges for role " + o_q +
-              " in schema public grant usage, select, update on "
-              "sequences to " +
+    o.run_sql("alter default privileges for role " + o_q + " in schema public revoke select, update on sequences from " +
               g);
+    o.run_sql("alter default privileges for role " + o_q + " in schema public grant usage on sequences to " + g);
     o.run_sql("alter default privileges for role " + o_q + " in schema public grant execute on routines to " +
               g);
 }
@@ -324,6 +326,7 @@ void move_verifiers(Db& o, const Securing& how)
 struct OwnersPart {
     bool hand_over = false;   // the superuser must hand objects over first
     bool role_maker = false;  // the superuser must make the role maker
+    bool advisory_locks = false;  // the superuser must keep the advisory locks to the owner
     QString code_digest;      // the catalog's code as installed, to be recorded
     QStringList upgraded;     // what the upgrade changed, for the program's log
 };
@@ -374,11 +377,13 @@ OwnersPart secure_as_owner(Db& o, const Securing& how)
             out.upgraded << "code installed";
         }
         out.role_maker = !role_maker_ok;
+        out.advisory_locks = !advisory_locks_kept(o);
         if (out.role_maker)
             o.run_sql("drop function if exists public.tarvo_sync_users()");
         for (const KeptSummary* k : made) o.scalar(QString("select public.%1()").arg(k->refill));
 
         grant_rights(o, owner, group);
+        put_key_sequences_right(o);
         // A record of a release is for the program that comes back within
         // moments: one of no user, dated ahead of the clock, or a day old
         // tells nobody anything true.
@@ -505,7 +510,7 @@ int secure_data_file(const DataFileServer& server, const QString& database, cons
             Db su = Db::open(server.superuser);
             record_code_digest(su, database, part.code_digest);
         }
-        if (part.hand_over || part.role_maker) {
+        if (part.hand_over || part.role_maker || part.advisory_locks) {
             if (round >= 2)
                 throw DbError("42501", "the data file " + database + " cannot be made the program's own");
             Db su = superuser_in_data_file(server, database);
@@ -513,7 +518,10 @@ int secure_data_file(const DataFileServer& server, const QString& database, cons
                 hand_over(su, data_file_role_name("owner", database));
                 continue;
             }
-            make_role_maker(su);
+            if (part.role_maker)
+                make_role_maker(su);
+            if (part.advisory_locks)
+                keep_advisory_locks_to_owner(su);
         }
         try {
             return sync_user_roles(o);

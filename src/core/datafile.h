@@ -199,6 +199,10 @@ QString catalog_code_digest(Db& db);
 // made from the program's text by the server's superuser connected to the
 // data file (`superuser`), and given to the role `tarvo_roles`.
 void make_role_maker(Db& superuser);
+// The server's advisory-lock functions in the data file (`superuser`
+// connected to it) taken from every role; its owner given those that end
+// with the transaction (advisory_locks_kept).
+void keep_advisory_locks_to_owner(Db& superuser);
 // The users' roles made to match `users` (tarvo_sync_users), on any
 // connection of the data file's owner or users. Returns the number of roles
 // made.

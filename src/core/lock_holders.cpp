@@ -115,6 +115,26 @@ std::vector<LockHolder> open_writers(Db& db)
     return holders_of(db, rows);
 }
 
+std::vector<LockHolder> turn_holders(Db& db, int lock_class, int key)
+{
+    const std::vector<QVariantMap> rows = db.rows(
+        "select a.pid, a.usename::text as role, coalesce(a.application_name, '') as app, "
+        "coalesce(r.rolsuper, false) as superuser, pg_catalog.bool_or(l.granted) as holds, "
+        "(select u.user1::text from public.users u "
+        " where u.userid = pg_catalog.substring(a.usename::text, '^user([0-9]{1,9})@')::integer limit 1) as user_name "
+        "from pg_catalog.pg_locks l "
+        "join pg_catalog.pg_stat_activity a on a.pid = l.pid "
+        "left join pg_catalog.pg_roles r on r.rolname = a.usename "
+        "where l.locktype = 'advisory' and l.classid = ?::integer::oid and l.objid = ?::integer::oid "
+        "and l.objsubid = 2 "
+        "and l.database = (select d.oid from pg_catalog.pg_database d where d.datname = pg_catalog.current_database()) "
+        "and l.pid <> pg_catalog.pg_backend_pid() "
+        "group by a.pid, a.usename, a.application_name, r.rolsuper "
+        "order by a.pid",
+        {lock_class, key});
+    return holders_of(db, rows);
+}
+
 namespace {
 
 std::vector<LockHolder> holders_of(Db& db, const std::vector<QVariantMap>& rows)

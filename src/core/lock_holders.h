@@ -42,6 +42,12 @@ std::vector<LockHolder> lock_holders(Db& db, const QStringList& tables, bool rea
 // roles among them, waits for when no table of the data file is held.
 std::vector<LockHolder> open_writers(Db& db);
 
+// The sessions of the data file `db` is connected to, other than `db`'s
+// own, that hold the advisory lock (`lock_class`, `key`) in any mode (a
+// turn of the program the data file's functions take), or where none
+// holds it, those that wait for it.
+std::vector<LockHolder> turn_holders(Db& db, int lock_class, int key);
+
 // "THE DATA FILE IS BUSY: CLERK AT COUNTER2 HOLDS IT. TRY AGAIN IN A
 // MOMENT." for the holders; empty when there are none.
 QString busy_text(const std::vector<LockHolder>& holders);

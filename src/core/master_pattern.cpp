@@ -119,7 +119,7 @@ long long next_key(Db& db, const MasterTable& t)
 
 void lock_master_table(Db& db, const MasterTable& t)
 {
-    db.scalar("select pg_advisory_xact_lock(hashtext(?))", {"tarvo.master." + table_of(t)});
+    db.scalar("select public.tarvo_take_turn('master', pg_catalog.hashtext(?))", {table_of(t)});
 }
 
 bool value_taken(Db& db, const MasterTable& t, const QString& column, const QString& value,

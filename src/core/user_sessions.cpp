@@ -1,16 +1,33 @@
 #include "user_sessions.h"
 
+#include "lock_holders.h"
+#include "program_log.h"
+
 namespace tarvo {
 
 void lock_user_for_release(Db& tx, int userid)
 {
-    tx.scalar("select pg_catalog.pg_advisory_xact_lock(?, ?)", {user_session_lock_class, userid});
+    tx.scalar("select public.tarvo_lock_user_for_release(?)", {userid});
 }
 
 void wait_for_release_of(Db& db, int userid)
 {
     // Outside a transaction the shared lock ends with the statement.
-    db.scalar("select pg_catalog.pg_advisory_xact_lock_shared(?, ?)", {user_session_lock_class, userid});
+    try {
+        db.scalar("select public.tarvo_wait_for_release(?)", {userid});
+    } catch (const DbError& e) {
+        if (!lock_timed_out(e.sqlstate()))
+            throw;
+        QString who;
+        try {
+            who = busy_text(turn_holders(db, user_session_lock_class, userid));
+        } catch (const DbError& passed) {
+            if (passed.connection_lost())
+                throw;
+            log_passed_over("reading who holds a user's release", passed);
+        }
+        throw ReleaseHolds(e.sqlstate(), who.isEmpty() ? e.message() : who);
+    }
 }
 
 void record_release_of(Db& tx, int userid)

@@ -14,12 +14,20 @@ namespace tarvo {
 inline constexpr int user_session_lock_class = 7404;
 
 // Inside the release's transaction, before it reads the sessions: the
-// user's lock, held until the transaction ends.
+// user's lock, held until the transaction ends (the data file's function,
+// for a user allowed to release).
 void lock_user_for_release(Db& tx, int userid);
 
-// On a new log-on connection, outside a transaction: waits while a release
-// of the user's marks runs (at most the connection's lock timeout, then
-// DbError 55P03).
+// A log-on's wait for a release that timed out (55P03): the message names
+// who holds the user's lock ("THE DATA FILE IS BUSY: ADMIN AT COUNTER1
+// HOLDS IT. …"), or is the server's when nobody holds it any more.
+struct ReleaseHolds : DbError {
+    using DbError::DbError;
+};
+
+// On a new log-on connection of the user himself, outside a transaction:
+// waits while a release of the user's marks runs (at most the connection's
+// lock timeout, then ReleaseHolds).
 void wait_for_release_of(Db& db, int userid);
 
 // Inside the release's transaction, once it freed marks of the user: when

@@ -13,10 +13,6 @@ namespace tarvo::credit_sales {
 
 namespace {
 
-// The advisory-lock class of a day's automatic vouchers; the day's Julian
-// number is the second key.
-constexpr int day_voucher_lock = 0x5352;
-
 // The day's voucher of the kind as the one rule gives it.
 DayVoucher day_voucher(Db& db, const QDate& day, int kind, bool accounted_only)
 {
@@ -189,7 +185,7 @@ VoucherRun create_day_vouchers(Db& db, const QDate& from, const QDate& to, bool 
         QString refusal;
         const TxOutcome out = run_in_transaction(db, retry_limit_bill_save, [&](Db& t) {
             refusal.clear();
-            t.scalar("select pg_advisory_xact_lock(?, ?)", {day_voucher_lock, int(day.toJulianDay())});
+            t.scalar("select public.tarvo_take_turn('day_vouchers', ?::integer)", {int(day.toJulianDay())});
             try {
                 write_voucher(t, day, "SR", day_sales_voucher(t, day, accounted_only));
                 write_voucher(t, day, "CN", day_returns_voucher(t, day));

@@ -19,7 +19,7 @@ namespace {
 // the end of the saving transaction, lets one workstation take them at a time.
 void lock_order_numbers(Db& db)
 {
-    db.scalar("select pg_advisory_xact_lock(hashtext(?))", {QStringLiteral("tarvo.order_tbl")});
+    db.scalar("select public.tarvo_take_turn('order_numbers', 0)");
 }
 
 QString int_array(const std::vector<long long>& codes)

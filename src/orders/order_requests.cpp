@@ -67,7 +67,7 @@ RequestsSaved save_requests(Db& db, const std::vector<RequestRow>& rows, int ope
         const TxOutcome tx = run_in_transaction(db, retry_limit_order_save, [&](Db& t) {
             counted = 0;
             // The next number is taken by one workstation at a time.
-            t.scalar("select pg_advisory_xact_lock(hashtext(?))", {QStringLiteral("tarvo.req_ord_tbl")});
+            t.scalar("select public.tarvo_take_turn('order_requests', 0)");
             out.number =
                 opened_no > 0
                     ? opened_no

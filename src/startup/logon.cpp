@@ -225,6 +225,12 @@ GoResult log_on(SharedState& state, const ServerAccess& access, const QString& d
             state.accounted_only = -1;
         state.rpt_logon.data_source = datafile;
         state.rpt_logon.user = state.user_name;
+    } catch (const ReleaseHolds& e) {
+        user_db.close();
+        r.outcome = GoOutcome::busy;
+        r.detail = e.message();
+        r.holder = e.message().startsWith("THE DATA FILE IS BUSY") ? e.message() : QString();
+        return r;
     } catch (const DbError& e) {
         user_db.close();
         r.outcome = busy(e) ? GoOutcome::busy : GoOutcome::failed;

@@ -53,6 +53,9 @@ enum class GoOutcome { ok, invalid_user, invalid_password, second_login, busy, n
 struct GoResult {
     GoOutcome outcome = GoOutcome::failed;
     QString detail;  // the server's words when the outcome is `failed`
+    // Who kept the log-on waiting when the outcome is `busy` and he is known
+    // ("THE DATA FILE IS BUSY: ADMIN AT COUNTER1 HOLDS IT. …").
+    QString holder;
     // Why the data file needs attention (its listing's, attention_text);
     // the user is logged on all the same.
     QString attention;

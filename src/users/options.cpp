@@ -10,10 +10,6 @@ namespace tarvo::users {
 
 namespace {
 
-// Makes two workstations' first SAVE on a data file without a row add one
-// row between them, not two (the first key names the purpose).
-constexpr int options_lock_class = 7403;
-
 constexpr std::array<const char*, doc_kinds> copies_column{"dc_copies", "ca_inv_copies", "cr_inv_copies",
                                                            "db_no_copies"};
 constexpr std::array<const char*, doc_kinds> printer_column{"cash_printer", "cr_printer", "dc_printer",
@@ -135,7 +131,9 @@ std::optional<PrintingOptions> read_printing_options(Db& db)
 
 QVariant take_options_row(Db& tx)
 {
-    tx.scalar("select pg_advisory_xact_lock(?, 0)", {options_lock_class});
+    // Two workstations' first SAVE on a data file without a row add one row
+    // between them, not two.
+    tx.scalar("select public.tarvo_take_turn('options', 0)");
     QVariant row = tx.scalar("select ctid::text from cust_options limit 1 for update");
     if (!row.isValid()) {
         tx.run_sql("insert into cust_options default values");

@@ -10,10 +10,6 @@ namespace tarvo::vouchers {
 
 namespace {
 
-// Serialises the lines written to one voucher (an advisory lock per voucher
-// number): two workstations adding to one voucher then never take one serial.
-constexpr int voucher_line_lock_class = 7301;
-
 // Our own SQLSTATE of a settlement that would take a bill's open amount
 // below zero (sql/code/060_triggers_outstandings.sql).
 const QString sqlstate_overdrawn = "TV001";
@@ -234,7 +230,7 @@ AddOutcome add_line(Db& db, const VoucherMember& m, long vno, int next_serial, c
             // Another workstation may be adding to the same voucher: one at a
             // time, each past the other's serials. A number just taken is
             // nobody else's until it commits.
-            t.scalar("select pg_advisory_xact_lock(?, ?)", {voucher_line_lock_class, qlonglong(v)});
+            t.scalar("select public.tarvo_take_turn('voucher_lines', ?::integer)", {qlonglong(v)});
         }
         t.note_written("VOUCHER " + QString::number(v));
 

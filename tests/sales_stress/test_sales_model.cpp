@@ -719,6 +719,15 @@ TEST_F(SalesModel, WorkstationsWithReleasesAndKillsLeaveEveryBillWhole)
         w.logons.push_back(till.logon);
         w.roles.push_back(till.role);
     }
+    // Each is allowed "Release Locked Data", as the super user allows it.
+    for (int i = 0; i < workstations; ++i) {
+        db().scalar("select public.tarvo_keep_menus(?, array['mnu_rel_data'], array['Release Locked Data'], "
+                    "array[2], array[2])",
+                    {first_user + i});
+        db().scalar("select public.tarvo_set_permit(?, (select code from protect where user_id = ? "
+                    "and mnu_name = 'mnu_rel_data'), -1)",
+                    {first_user + i, first_user + i});
+    }
     const long vouchers_before = db().scalar("select coalesce(max(vno), 0) from daybok").toLongLong();
 
     std::vector<std::unique_ptr<Workstation>> ws;

@@ -143,7 +143,8 @@ void frmLogin::cmdOK_Click()
             List1->setFocus();
             return;
         case GoOutcome::busy:
-            state_.ask("NETWORK BUSY. TRY AGAIN LATER", mb_information, "TARVO : NETWORK MESSAGES");
+            state_.ask(r.holder.isEmpty() ? QString("NETWORK BUSY. TRY AGAIN LATER") : r.holder, mb_information,
+                       "TARVO : NETWORK MESSAGES");
             return;
         case GoOutcome::not_ready:
             state_.ask(r.attention, mb_critical, "TARVO : DATA FILE");
