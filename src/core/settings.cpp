@@ -21,7 +21,8 @@ const std::map<QString, QString>& Settings::default_values()
         {"server/owner_secret", ""},           {"paths/data_root", ""},
         {"server/maintenance_db", "edb"},      {"server/listen", "localhost"},
         {"demo/super_password", "demo"},       {"access/service_tools_code", "pelqovu"},
-        {"access/transfer_code", "mevqartol"},
+        {"access/transfer_code", "mevqartol"},  {"upkeep/hold_limit_s", "120"},
+        {"upkeep/period_s", "60"},
     };
     return d;
 }
@@ -37,7 +38,7 @@ const QStringList& Settings::server_only_keys()
     // The demo's super user's password is a password of a data file: the
     // server's workstation makes the demo, and no other workstation needs it.
     static const QStringList keys{"server/program_role", "server/program_password", "server/owner_secret",
-                                  "demo/super_password"};
+                                  "demo/super_password", "upkeep/hold_limit_s", "upkeep/period_s"};
     return keys;
 }
 

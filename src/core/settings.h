@@ -52,6 +52,11 @@ public:
     //   paths/data_root              (empty: the program folder) folder that holds tarvodata
     //   access/service_tools_code    pelqovu  asked by the main window's "Service Tools"
     //   access/transfer_code         mevqartol  asked by the service tools' "Transfer Data"
+    //   upkeep/hold_limit_s          120      how long a users' session may hold what others
+    //                                         wait on before the server's workstation ends
+    //                                         it; server.conf
+    //   upkeep/period_s              60       how often the server's workstation's upkeep
+    //                                         runs while the program runs there; server.conf
     static const std::map<QString, QString>& default_values();
     // The keys whose values each installation makes at random.
     static const QStringList& made_secrets();

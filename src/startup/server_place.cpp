@@ -201,6 +201,11 @@ ServerAccess server_access(const Settings& settings, const QString& db_server, c
     const QString m = settings.get("server/maintenance_db").trimmed();
     if (!m.isEmpty())
         a.maintenance_db = m;
+    bool ok = false;
+    if (const int hold = settings.get("upkeep/hold_limit_s").toInt(&ok); ok && hold >= 1)
+        a.hold_limit_s = hold;
+    if (const int period = settings.get("upkeep/period_s").toInt(&ok); ok && period >= 1)
+        a.upkeep_period_s = period;
     return a;
 }
 

@@ -73,6 +73,10 @@ struct ServerAccess {
     QString program_password;
     QString owner_secret;
     QString maintenance_db = "edb";
+    // The upkeep on the server's workstation (keep_listing_role): how long
+    // a users' session may hold what others wait on, and how often it runs.
+    int hold_limit_s = 120;
+    int upkeep_period_s = 60;
 
     ConnParams as_admin(const QString& database) const;
     // The server's superuser: for the maintenance databases ("postgres",
@@ -88,7 +92,8 @@ struct ServerAccess {
 
 // From the settings file and the address and port of the shared state
 // (`db_server`, `db_port`). The maintenance database may be named by the
-// setting `server/maintenance_db`.
+// setting `server/maintenance_db`, the upkeep's bounds by `upkeep/hold_limit_s`
+// and `upkeep/period_s` (whole seconds, at least 1).
 ServerAccess server_access(const Settings& settings, const QString& db_server, const QString& db_port);
 // The same with the settings file of the program folder `app_path`.
 ServerAccess server_access(const QString& app_path, const QString& db_server, const QString& db_port);

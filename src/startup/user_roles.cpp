@@ -259,28 +259,80 @@ void prepare_listing_role(Db& superuser, const QString& role, const QString& pas
         "END$$");
 }
 
-int end_sessions_past_their_time_outs(Db& su)
+int end_sessions_past_their_time_outs(Db& su, int hold_limit_s)
 {
-    // A second's grace: the server's own time-out ends an honest session.
+    // The users' roles alone: the program's own (the superuser, the owners)
+    // and the listing role (end_listing_writers) are not judged here. What
+    // a session holds is read from the locks of the whole server: a
+    // transaction id (rows written or locked), an advisory lock (the
+    // program's turns, taken through the data file's functions), a table
+    // locked in SHARE mode or above (the users' turn, a table held whole),
+    // or a session waiting for it now.
     const int ended =
         su.scalar("select pg_catalog.count(pg_catalog.pg_terminate_backend(a.pid)) "
                   "from pg_catalog.pg_stat_activity a join pg_catalog.pg_roles r on r.rolname = a.usename "
-                  "cross join lateral (select "
-                  "  pg_catalog.max(pg_catalog.split_part(c, '=', 2)) filter "
-                  "    (where pg_catalog.split_part(c, '=', 1) = 'idle_in_transaction_session_timeout') as idle, "
-                  "  pg_catalog.max(pg_catalog.split_part(c, '=', 2)) filter "
-                  "    (where pg_catalog.split_part(c, '=', 1) = 'statement_timeout') as run "
-                  "  from pg_catalog.pg_db_role_setting s, pg_catalog.unnest(s.setconfig) c "
-                  "  where s.setrole = r.oid and s.setdatabase = 0) t "
-                  "where not r.rolsuper and a.pid <> pg_catalog.pg_backend_pid() and ("
-                  " (a.state like 'idle in transaction%' and t.idle ~ '^[0-9]+(ms|s|min|h)$' "
-                  "  and a.state_change < pg_catalog.now() - t.idle::interval - interval '1 second') "
-                  " or (a.state = 'active' and t.run ~ '^[0-9]+(ms|s|min|h)$' "
-                  "  and a.query_start < pg_catalog.now() - t.run::interval - interval '1 second'))")
+                  "where not r.rolsuper and r.rolname ~ '^user[0-9]{1,9}@' and a.pid <> pg_catalog.pg_backend_pid() "
+                  "and ((a.state like 'idle in transaction%' "
+                  "      and a.state_change < pg_catalog.now() - pg_catalog.make_interval(secs => ?)) "
+                  "  or (a.state = 'active' and a.query_start < pg_catalog.now() - pg_catalog.make_interval(secs => ?)) "
+                  "  or (a.xact_start < pg_catalog.now() - pg_catalog.make_interval(secs => ?) "
+                  "      and (a.backend_xid is not null "
+                  "           or exists (select 1 from pg_catalog.pg_locks l where l.pid = a.pid and l.granted "
+                  "                      and (l.locktype = 'advisory' or (l.locktype = 'relation' and l.mode in "
+                  "                           ('ShareLock', 'ShareRowExclusiveLock', 'ExclusiveLock', "
+                  "                            'AccessExclusiveLock')))) "
+                  "           or exists (select 1 from pg_catalog.pg_stat_activity w "
+                  "                      where a.pid = any (pg_catalog.pg_blocking_pids(w.pid))))))",
+                  {hold_limit_s, statement_limit_s, hold_limit_s})
             .toInt();
     if (ended > 0)
-        qCInfo(log_area()).noquote() << "sessions kept past their time-outs ended:" << ended;
+        qCInfo(log_area()).noquote() << "sessions held past the program's bounds ended:" << ended;
     return ended;
+}
+
+namespace {
+
+// A users' role whose settings are not the program's alone: the two
+// time-outs for every database (as the role maker gives them), nothing for
+// one database.
+const char* const user_role_set_otherwise =
+    "u.rolname ~ '^user[0-9]{1,9}@' and not u.rolsuper "
+    "and (exists (select 1 from pg_catalog.pg_db_role_setting s where s.setrole = u.oid and s.setdatabase <> 0) "
+    "     or not exists (select 1 from pg_catalog.pg_db_role_setting s where s.setrole = u.oid "
+    "                    and s.setdatabase = 0 and (select pg_catalog.array_agg(c order by c) "
+    "                                               from pg_catalog.unnest(s.setconfig) c) "
+    "                    = array['idle_in_transaction_session_timeout=120s', 'statement_timeout=30min']))";
+
+}  // namespace
+
+int keep_user_roles_settings(Db& su)
+{
+    const int set_otherwise =
+        su.scalar(QString("select pg_catalog.count(*) from pg_catalog.pg_roles u where %1").arg(user_role_set_otherwise))
+            .toInt();
+    if (set_otherwise == 0)
+        return 0;
+    su.run_sql(QString(R"sql(
+do $$
+declare
+    r record;
+    d text;
+begin
+    for r in select u.rolname, u.oid from pg_catalog.pg_roles u where %1 loop
+        for d in select k.datname from pg_catalog.pg_db_role_setting s
+                  join pg_catalog.pg_database k on k.oid = s.setdatabase
+                  where s.setrole = r.oid and s.setdatabase <> 0 loop
+            execute pg_catalog.format('alter role %I in database %I reset all', r.rolname, d);
+        end loop;
+        execute pg_catalog.format('alter role %I reset all', r.rolname);
+        execute pg_catalog.format('alter role %I set idle_in_transaction_session_timeout = %L', r.rolname, '120s');
+        execute pg_catalog.format('alter role %I set statement_timeout = %L', r.rolname, '30min');
+    end loop;
+end
+$$)sql")
+                   .arg(user_role_set_otherwise));
+    qCInfo(log_area()).noquote() << "users' roles given back the program's settings:" << set_otherwise;
+    return set_otherwise;
 }
 
 bool keep_listing_role(const ServerAccess& access)
@@ -295,9 +347,14 @@ bool keep_listing_role(const ServerAccess& access)
         return false;  // the server's superuser is not this workstation's
     }
     try {
-        end_sessions_past_their_time_outs(su);
+        end_sessions_past_their_time_outs(su, access.hold_limit_s);
     } catch (const DbError& passed) {
         log_passed_over("ending sessions kept past their time-outs", passed);
+    }
+    try {
+        keep_user_roles_settings(su);
+    } catch (const DbError& passed) {
+        log_passed_over("giving the users' roles back their settings", passed);
     }
     prepare_listing_role(su, access.admin_role, access.admin_password);
     return true;

@@ -49,21 +49,34 @@ QString user_role_of(Db& db, int userid);
 // log in from other workstations). Its name may hold capitals.
 void prepare_listing_role(Db& superuser, const QString& role, const QString& password);
 
-// The sessions of every role of the server (its superusers aside) that
-// stayed past the time-outs their role's settings give them (a transaction
-// left open, a statement run on): a session may set its own time-outs
-// otherwise, which would let it hold the program's turns. Ended by the
-// server's superuser `su`; returns how many.
-int end_sessions_past_their_time_outs(Db& su);
+// The sessions of the data files' users' roles that held past the
+// program's own bounds, whatever the role or the session set for itself
+// (its time-outs, with a unit or without, for every database or one): a
+// transaction that holds a turn of the program (an advisory lock, a table
+// locked beyond writing its rows), rows it wrote or locked, or what
+// another session waits for now, for longer than `hold_limit_s`; a
+// transaction left idle that long; a statement run on past
+// `statement_limit_s`. Ended by the server's superuser `su`; returns how
+// many.
+inline constexpr int statement_limit_s = 30 * 60;
+int end_sessions_past_their_time_outs(Db& su, int hold_limit_s);
+
+// Every data file's users' roles given back the program's settings alone
+// (sql/server/role_maker.sql): a time-out of a transaction left open and of
+// a statement, for every database, and none for one database. Every role
+// may change its own. Run by the server's superuser `su`; returns how many
+// roles were put back.
+int keep_user_roles_settings(Db& su);
 
 // On the server's workstation (the server's address is this workstation's
-// and its superuser logs on), the sessions kept past their time-outs
-// ended and the listing role given back the settings' password and the
-// program's settings alone (prepare_listing_role): every
+// and its superuser logs on), the upkeep: the sessions kept past the
+// program's bounds ended (`access.hold_limit_s`), the users' roles given
+// back their settings, and the listing role given back the settings'
+// password and the program's settings alone (prepare_listing_role): every
 // workstation logs on as it and may change both. Run whenever the program
 // here finds the role changed as it lists data files or logs on, and every
-// minute while it runs. Returns whether it was done; elsewhere nothing is
-// done.
+// `access.upkeep_period_s` while it runs. Returns whether it was done;
+// elsewhere nothing is done.
 bool keep_listing_role(const ServerAccess& access);
 // The listing role's session on the maintenance database; where its log-on
 // is refused or its session finds settings or memberships of its own, the

@@ -178,12 +178,15 @@ MDIForm1::MDIForm1(SharedState& state, QWidget* parent)
     reconnect_timer_->setObjectName("reconnect_timer");
     reconnect_timer_->setInterval(5000);
     connect(reconnect_timer_, &QTimer::timeout, this, &MDIForm1::try_reconnect);
-    // On the server's workstation the listing role is put right every
-    // minute the program runs: any workstation may change its password and
-    // so lock every other one out of the list of data files.
+    // On the server's workstation the upkeep runs every minute the program
+    // runs (`upkeep/period_s`): any workstation may change the listing
+    // role's password and so lock every other one out of the list of data
+    // files, and a users' session holding past the program's bounds is
+    // ended.
     listing_keeper_ = new QTimer(this);
     listing_keeper_->setObjectName("listing_keeper");
-    listing_keeper_->setInterval(60000);
+    listing_keeper_->setInterval(server_access(state_.app_path, state_.db_server, state_.db_port).upkeep_period_s *
+                                 1000);
     connect(listing_keeper_, &QTimer::timeout, this, [this] {
         try {
             keep_listing_role(server_access(state_.app_path, state_.db_server, state_.db_port));
