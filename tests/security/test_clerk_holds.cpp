@@ -1,0 +1,487 @@
+// What a clerk's own log-on may hold, set or forge at a psql prompt on a
+// server made as the program makes one: no turn of the program for longer
+// than the program's bound, no lock that outlives his transaction, no key
+// sequence, no release mark; and what a computer posing as the server
+// learns of a password: nothing.
+#include "core/datafile.h"
+#include "core/lock_holders.h"
+#include "core/user_sessions.h"
+#include "data_check/data_file_check.h"
+#include "masters/cities.h"
+#include "masters/simple_masters.h"
+#include "startup/startup_fixture.h"
+#include "startup/user_roles.h"
+#include "users/permissions.h"
+#include "users/users.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QSysInfo>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
+
+using namespace tarvo;
+using namespace tarvo::test;
+
+namespace {
+
+// The shop's server with the data file "holdshop": the super user ADMIN
+// (made with the file) and the clerk RAVI, added by ADMIN.
+class ClerkHolds : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new MadeServer;
+        ASSERT_FALSE(server->made.isEmpty());
+        DataFileInfo info;
+        info.co_name = "D'SOUZA MEDICALS";
+        info.dt1 = QDate(2026, 4, 1);
+        info.dt2 = QDate(2027, 3, 31);
+        info.super_verifier = make_verifier("boss pw");
+        create_data_file(server->access.data_file_server(), "holdshop", info);
+        Db admin = Db::open(boss());
+        ASSERT_TRUE(users::add_user(admin, "ravi", "ravi pw").ok);
+        sync_protect_rows(admin, 2);
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    static ConnParams boss()
+    {
+        ConnParams p = server->access.as_user("holdshop", "user1@holdshop", "boss pw");
+        p.lock_timeout_ms = 300;
+        return p;
+    }
+    static ConnParams clerk() { return server->access.as_user("holdshop", "user2@holdshop", "ravi pw"); }
+    // The owner's log-on as the service tools and the checker use it.
+    static Db owner()
+    {
+        Db o = Db::open(server->access.as_owner("holdshop"));
+        o.run_sql("set search_path = public, pg_catalog");
+        return o;
+    }
+    static QString here_ravi()
+    {
+        const QString here = workstation_name().toUpper();
+        return here.isEmpty() ? QString("RAVI") : "RAVI AT " + here;
+    }
+
+    static MadeServer* server;
+};
+
+MadeServer* ClerkHolds::server = nullptr;
+
+QString refusal_of(const users::UserChange& c)
+{
+    return c.ok || !c.refusal ? QString("(done)") : c.refusal->text;
+}
+
+// A clerk's session at a psql prompt on a thread of its own: its
+// statements run there, the last one (a long statement, or none: the
+// transaction left idle) until the session is ended or the test lets go.
+class ClerkAtPrompt {
+public:
+    ClerkAtPrompt(const ConnParams& p, std::vector<QString> statements, bool busy)
+        : thread_([this, p, statements, busy] {
+              try {
+                  Db db = Db::open(p);
+                  for (const QString& s : statements) db.run_sql(s);
+                  pid_ = db.session_pid();
+                  if (busy)
+                      db.scalar("select pg_catalog.pg_sleep(600)");
+                  std::unique_lock lock(m_);
+                  let_go_cv_.wait(lock, [this] { return let_go_; });
+              } catch (const DbError& e) {
+                  std::lock_guard lock(m_);
+                  ended_with_ = e.sqlstate();
+              }
+              pid_ = pid_ == 0 ? -1 : pid_.load();
+          })
+    {
+    }
+    ~ClerkAtPrompt()
+    {
+        {
+            std::lock_guard lock(m_);
+            let_go_ = true;
+        }
+        let_go_cv_.notify_all();
+        thread_.join();
+    }
+    // The session's process once its statements ran; -1 when they failed.
+    int pid() const { return pid_; }
+    QString ended_with()
+    {
+        std::lock_guard lock(m_);
+        return ended_with_;
+    }
+
+private:
+    std::atomic<int> pid_{0};
+    std::mutex m_;
+    std::condition_variable let_go_cv_;
+    bool let_go_ = false;
+    QString ended_with_;
+    std::thread thread_;
+};
+
+}  // namespace
+
+// A clerk holds his password's change (the users' turn) in a transaction
+// he keeps busy with statements, or leaves idle with his own time-outs
+// lifted (for every database and for this one, without a unit): ADMIN's
+// add-user is refused naming him while he holds it, and the upkeep on the
+// server's computer ends his session once it held past the program's
+// bound (here a second, `upkeep/hold_limit_s`), whatever the role's
+// settings say, and gives the role back the program's settings. Then
+// ADMIN's add-user goes through.
+TEST_F(ClerkHolds, NoClerkHoldsATurnPastTheProgramsBound)
+{
+    ServerAccess a = server->access;
+    a.hold_limit_s = 1;
+    Db su = Db::open(a.as_program(a.maintenance_db));
+    Db admin = Db::open(boss());
+    const QString change = "select public.tarvo_change_user(2, 'ravi', '" + make_verifier("ravi pw") + "')";
+    const struct {
+        const char* what;
+        std::vector<QString> own_settings;  // made in a session of their own first
+        bool busy;
+    } cases[] = {
+        {"a transaction kept busy by statements", {}, true},
+        {"his own time-outs lifted, the transaction left idle",
+         {"alter role current_user set idle_in_transaction_session_timeout = 0",
+          "alter role current_user set statement_timeout = '0'",
+          "alter role current_user in database holdshop set idle_in_transaction_session_timeout = '1d'"},
+         false},
+    };
+    int added = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            Db own = Db::open(clerk());
+            for (const QString& s : c.own_settings) own.run_sql(s);
+        }
+        ClerkAtPrompt ravi(clerk(), {"begin", change}, c.busy);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ravi.pid() != 0; }, 60000));
+        ASSERT_GT(ravi.pid(), 0) << ravi.ended_with().toStdString();
+        EXPECT_EQ(refusal_of(users::add_user(admin, "helper" + QString::number(added + 1), "helper pw")).toStdString(),
+                  ("THE DATA FILE IS BUSY: " + here_ravi() + " HOLDS IT. TRY AGAIN IN A MOMENT.").toStdString());
+
+        // The upkeep, as the server's computer runs it, until his session
+        // has gone.
+        const auto gone = [&] {
+            keep_listing_role(a);
+            return !su.scalar("select 1 from pg_catalog.pg_stat_activity where pid = ?", {ravi.pid()}).isValid();
+        };
+        EXPECT_TRUE(QTest::qWaitFor(gone, 60000)) << "the clerk's session was not ended";
+        const users::UserChange done = users::add_user(admin, "helper" + QString::number(++added), "helper pw");
+        EXPECT_TRUE(done.ok) << refusal_of(done).toStdString();
+        // The role has the program's settings alone again.
+        EXPECT_EQ(su.scalar("select pg_catalog.string_agg(s.setdatabase::text || ':' || "
+                            "pg_catalog.array_to_string(s.setconfig, ','), ';') "
+                            "from pg_catalog.pg_db_role_setting s join pg_catalog.pg_roles r on r.oid = s.setrole "
+                            "where r.rolname = 'user2@holdshop'")
+                      .toString()
+                      .toStdString(),
+                  "0:idle_in_transaction_session_timeout=120s,statement_timeout=30min");
+    }
+}
+
+// The server's advisory-lock functions are no clerk's in the data file:
+// none he runs takes a lock that outlives his transaction (an idle session
+// lock kept ADMIN from logging on and a master's SAVE waiting), nor another
+// user's session lock. The program's turns through the data file's
+// functions end with his statement; ADMIN's log-on and a new city go
+// through beside his idle session. A log-on kept waiting by a release
+// names who holds it.
+TEST_F(ClerkHolds, AClerkTakesNoLockPastHisTransaction)
+{
+    Db ravi = Db::open(clerk());
+    for (const char* taken :
+         {"select pg_catalog.pg_advisory_lock(7404, 1)", "select pg_catalog.pg_advisory_lock_shared(7404, 1)",
+          "select pg_catalog.pg_try_advisory_lock(pg_catalog.hashtext('tarvo.master.city'))",
+          "select pg_catalog.pg_advisory_xact_lock(7404, 1)", "select public.tarvo_lock_user_for_release(1)",
+          "select public.tarvo_wait_for_release(1)"}) {
+        SCOPED_TRACE(taken);
+        try {
+            ravi.scalar(taken);
+            ADD_FAILURE() << "the clerk took it";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.sqlstate(), "42501") << e.message().toStdString();
+        }
+    }
+    // The program's own turns, taken outside a transaction, as his psql
+    // prompt would.
+    ravi.scalar("select public.tarvo_take_turn('master', pg_catalog.hashtext('city'))");
+    ravi.scalar("select public.tarvo_wait_for_release(2)");
+
+    Db admin = Db::open(boss());
+    EXPECT_NO_THROW(wait_for_release_of(admin, 1));  // ADMIN's log-on
+    const masters::SaveResult city = masters::add_simple_row(admin, masters::city_master(), {{"name", "D'SOUZA NAGAR"}});
+    EXPECT_TRUE(city.ok()) << city.tx.message.toStdString();
+
+    // ADMIN's release of RAVI's marks holds RAVI's log-on, which names him.
+    admin.begin();
+    lock_user_for_release(admin, 2);
+    ConnParams waiting = clerk();
+    waiting.lock_timeout_ms = 300;
+    Db again = Db::open(waiting);
+    const QString here = workstation_name().toUpper();
+    try {
+        wait_for_release_of(again, 2);
+        ADD_FAILURE() << "the log-on did not wait";
+    } catch (const ReleaseHolds& e) {
+        EXPECT_EQ(e.message().toStdString(), ("THE DATA FILE IS BUSY: ADMIN" + (here.isEmpty() ? QString() : " AT " + here) +
+                                              " HOLDS IT. TRY AGAIN IN A MOMENT.")
+                                                 .toStdString());
+    }
+    admin.rollback();
+    EXPECT_NO_THROW(wait_for_release_of(again, 2));
+}
+
+// A release mark ("YOUR BILL WAS RELEASED FROM ANOTHER COMPUTER.") is
+// written by a release alone: while ADMIN has no session, a clerk not
+// allowed "Release Locked Data" takes neither ADMIN's lock nor the mark,
+// and one allowed it who frees nothing writes no mark either.
+TEST_F(ClerkHolds, AForgedReleaseIsRefused)
+{
+    Db ravi = Db::open(clerk());
+    const struct {
+        const char* what;
+        std::vector<const char*> statements;
+    } forged[] = {
+        {"the lock taken raw", {"select pg_catalog.pg_advisory_xact_lock(7404, 1)", "select public.tarvo_record_release(1)"}},
+        {"the release's lock", {"select public.tarvo_lock_user_for_release(1)", "select public.tarvo_record_release(1)"}},
+        {"the mark alone", {"select public.tarvo_record_release(1)"}},
+    };
+    const auto forge_all = [&] {
+        for (const auto& f : forged) {
+            SCOPED_TRACE(f.what);
+            ravi.begin();
+            try {
+                for (const char* s : f.statements) ravi.scalar(s);
+                ravi.commit();
+                ADD_FAILURE() << "the release was recorded";
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.sqlstate(), "42501") << e.message().toStdString();
+                ravi.rollback();
+            }
+        }
+    };
+    forge_all();
+    // Allowed "Release Locked Data", he still records no release of nothing.
+    {
+        Db admin = Db::open(boss());
+        const QVariant code = admin.scalar("select code from protect where user_id = 2 and mnu_name = 'mnu_rel_data'");
+        ASSERT_TRUE(code.isValid());
+        ASSERT_EQ(users::set_permission(admin, 2, code.toLongLong(), -1), -1);
+    }
+    forge_all();
+    EXPECT_FALSE(owner().scalar("select 1 from public.released_marks where userid = 1").isValid());
+}
+
+// Users' roles take keys by nextval and set no key sequence: a setval at
+// its maximum would stop every SAVE, one below the largest key would give a
+// key already taken. The checker lists a key sequence out of step (as a
+// service tool could leave it) and the securing puts it right.
+TEST_F(ClerkHolds, AClerkSetsNoKeySequence)
+{
+    Db ravi = Db::open(clerk());
+    for (const char* set : {"select pg_catalog.setval('public.bills_code_seq', 2147483647)",
+                            "select pg_catalog.setval('public.inventory_code_seq', 1)",
+                            "select pg_catalog.setval('public.city_code_seq', 1)"}) {
+        SCOPED_TRACE(set);
+        try {
+            ravi.scalar(set);
+            ADD_FAILURE() << "the clerk set it";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.sqlstate(), "42501") << e.message().toStdString();
+        }
+    }
+    // Raising the counters' figure raises no sequence for him either.
+    ravi.begin();
+    ravi.run_sql("set local tarvo.row_keys = 'sequences'");
+    EXPECT_THROW(ravi.run_sql("update sequences set bills_code = 2147483647"), DbError);
+    ravi.rollback();
+    const qlonglong key = ravi.scalar("select pg_catalog.nextval('public.bills_code_seq')").toLongLong();
+    EXPECT_GT(key, 0);
+
+    Db admin = Db::open(boss());
+    for (const char* town : {"THRISSUR", "KOCHI"})
+        ASSERT_TRUE(masters::add_simple_row(admin, masters::city_master(), {{"name", town}}).ok());
+    const qlonglong largest_city = admin.scalar("select max(code) from city").toLongLong();
+    {
+        Db o = owner();
+        o.scalar("select pg_catalog.setval('public.bills_code_seq', 2147483647)");
+        o.scalar("select pg_catalog.setval('public.city_code_seq', 1)");
+        QStringList listed;
+        for (const check::Problem& p : check::check_data_file(o))
+            if (p.kind == check::kind::key_sequence)
+                listed << p.detail;
+        listed.sort();
+        EXPECT_EQ(listed.join('\n').toStdString(),
+                  QString("public.bills_code_seq at its maximum, the largest key of public.bills is 0\n"
+                          "public.city_code_seq gives 2 next, the largest key of public.city is %1")
+                      .arg(largest_city)
+                      .toStdString());
+    }
+    make_data_file_own(server->access, "holdshop");  // the start's securing
+    Db o = owner();
+    EXPECT_TRUE(check::check_data_file(o).empty()) << check::describe(check::check_data_file(o)).toStdString();
+    EXPECT_EQ(ravi.scalar("select pg_catalog.nextval('public.bills_code_seq')").toLongLong(), 1);
+    const masters::SaveResult city = masters::add_simple_row(admin, masters::city_master(), {{"name", "ALUVA"}});
+    ASSERT_TRUE(city.ok()) << city.tx.message.toStdString();
+    EXPECT_EQ(city.key, largest_city + 1);
+}
+
+namespace {
+
+// A listener that hands over the one connection it takes, unwrapped.
+class OneConnection : public QTcpServer {
+public:
+    qintptr descriptor = -1;
+
+protected:
+    void incomingConnection(qintptr taken) override { descriptor = taken; }
+};
+
+// A computer posing as the data server: it takes one connection on
+// `address`, encrypts it with a certificate of its own and asks for the
+// password as `ask` says (an authentication request's code and what
+// follows it), then keeps whatever the workstation answers.
+class PosingServer {
+public:
+    PosingServer(const QHostAddress& address, const QString& folder, int ask)
+    {
+        QProcess openssl;
+        openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                                  "-nodes", "-keyout", folder + "/key.pem", "-out", folder + "/cert.pem", "-days",
+                                  "1", "-subj", "/CN=data server"});
+        openssl.waitForFinished(60000);
+        QFile key(folder + "/key.pem");
+        QFile cert(folder + "/cert.pem");
+        if (!key.open(QIODevice::ReadOnly) || !cert.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray key_pem = key.readAll();
+        const QByteArray cert_pem = cert.readAll();
+        std::promise<quint16> listening;
+        std::future<quint16> port = listening.get_future();
+        thread_ = std::thread([this, address, key_pem, cert_pem, ask, &listening] {
+            OneConnection listener;
+            listening.set_value(listener.listen(address) ? listener.serverPort() : 0);
+            if (!listener.waitForNewConnection(60000) || listener.descriptor < 0)
+                return;
+            QSslSocket s;
+            s.setSocketDescriptor(listener.descriptor);
+            const auto read = [&s](int n) {
+                QByteArray got;
+                while (got.size() < n && (s.bytesAvailable() > 0 || s.waitForReadyRead(20000)))
+                    got += s.read(n - got.size());
+                return got;
+            };
+            const auto int32 = [](const QByteArray& b, int at) {
+                return (quint32(quint8(b[at])) << 24) | (quint32(quint8(b[at + 1])) << 16) |
+                       (quint32(quint8(b[at + 2])) << 8) | quint32(quint8(b[at + 3]));
+            };
+            if (read(8).size() < 8)  // the request for encryption
+                return;
+            s.write("S");
+            s.flush();
+            s.setLocalCertificate(QSslCertificate(cert_pem));
+            s.setPrivateKey(QSslKey(key_pem, QSsl::Ec));
+            s.setPeerVerifyMode(QSslSocket::VerifyNone);
+            s.startServerEncryption();
+            if (!s.waitForEncrypted(20000))
+                return;
+            const QByteArray length = read(4);
+            if (length.size() < 4 || read(int(int32(length, 0)) - 4).isEmpty())
+                return;
+            startup_seen_ = true;
+            QByteArray request("R\0\0\0\0\0\0\0\0", 9);
+            request[4] = char(ask == 5 ? 12 : 8);
+            request[8] = char(ask);
+            if (ask == 5)
+                request += QByteArray("salt", 4);
+            s.write(request);
+            s.flush();
+            if (s.bytesAvailable() > 0 || s.waitForReadyRead(20000))
+                answer_ = s.readAll();
+        });
+        port_ = port.get();
+    }
+    ~PosingServer()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+    quint16 port() const { return port_; }
+    // Once the workstation has gone: did it send its start and what did it
+    // answer the request for the password?
+    bool startup_seen() const { return startup_seen_; }
+    QByteArray answer() const { return answer_; }
+    void wait() { thread_.join(); }
+
+private:
+    quint16 port_ = 0;
+    std::atomic<bool> startup_seen_{false};
+    QByteArray answer_;
+    std::thread thread_;
+};
+
+}  // namespace
+
+// Another workstation reaches the server by its computer's name. A
+// computer posing as the server there, with a certificate of its own,
+// asks for the password in clear or as MD5: the workstation sends none,
+// the listing role's and a user's alike.
+TEST(PosingServer, AComputerPosingAsTheServerLearnsNoPassword)
+{
+    const QString name = QSysInfo::machineHostName();
+    QHostAddress address;
+    for (const QHostAddress& a : QHostInfo::fromName(name).addresses())
+        if (a.isLoopback() && a.protocol() == QAbstractSocket::IPv4Protocol)
+            address = a;
+    if (address.isNull())
+        GTEST_SKIP() << "this computer's name " << name.toStdString() << " is no loopback address here";
+    const struct {
+        const char* what;
+        int ask;
+        const char* user;
+        const char* password;
+    } cases[] = {
+        {"the listing role's password in clear", 3, "SYSTEM", "admin secret"},
+        {"a user's password as MD5", 5, "user1@shop", "boss pw"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        PosingServer posing(address, folder.path(), c.ask);
+        ASSERT_NE(posing.port(), 0);
+        ConnParams p;
+        p.host = name;
+        p.port = posing.port();
+        p.database = "edb";
+        p.user = c.user;
+        p.password = c.password;
+        EXPECT_THROW(Db::open(p), DbError);
+        posing.wait();
+        EXPECT_TRUE(posing.startup_seen());
+        EXPECT_FALSE(posing.answer().startsWith('p')) << posing.answer().toStdString();
+        EXPECT_FALSE(posing.answer().contains(c.password)) << posing.answer().toStdString();
+    }
+}
