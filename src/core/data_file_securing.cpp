@@ -261,9 +261,10 @@ void grant_rights(Db& o, const QString& owner, const QString& group)
     owners_to_write << "public.released_marks";
     o.run_sql("revoke insert, update, delete, truncate on " + owners_to_write.join(", ") + " from " + g);
     o.run_sql("revoke all on public.user_verifiers, public.tarvo_schema from " + g);
-    // A key is taken by nextval (USAGE); nobody but the owner sets a key
+    // A key is taken by nextval (USAGE), and a user's backup reads where
+    // each sequence stands (SELECT); nobody but the owner sets a key
     // sequence, which one setval at its maximum would stop every SAVE.
-    o.run_sql("grant usage on all sequences in schema public to " + g);
+    o.run_sql("grant usage, select on all sequences in schema public to " + g);
     // A function that writes past the triggers is the owner's alone, and
     // so is the writing of the listing (its triggers call it as the owner):
     // its lock held in a user's open transaction would stop the others.
@@ -292,9 +293,9 @@ void grant_rights(Db& o, const QString& owner, const QString& group)
               " in schema public grant select, insert, update, "
               "delete on tables to " +
               g);
-    o.run_sql("alter default privileges for role " + o_q + " in schema public revoke select, update on sequences from " +
+    o.run_sql("alter default privileges for role " + o_q + " in schema public revoke update on sequences from " + g);
+    o.run_sql("alter default privileges for role " + o_q + " in schema public grant usage, select on sequences to " +
               g);
-    o.run_sql("alter default privileges for role " + o_q + " in schema public grant usage on sequences to " + g);
     o.run_sql("alter default privileges for role " + o_q + " in schema public grant execute on routines to " +
               g);
 }

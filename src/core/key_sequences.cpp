@@ -22,7 +22,9 @@ std::vector<KeySequence> key_sequences(Db& db)
         " where pg_catalog.to_regclass(f.seq) is not null and pg_catalog.to_regclass(f.tbl) is not null) k "
         "join pg_catalog.pg_sequence q on q.seqrelid = k.seq "
         "join pg_catalog.pg_class sc on sc.oid = k.seq join pg_catalog.pg_class tc on tc.oid = k.tbl "
-        "where pg_catalog.has_sequence_privilege(k.seq, 'SELECT') "
+        // (has_sequence_privilege refuses any other relation: asked of a
+        // sequence alone, whatever the order the server reads it in.)
+        "where case when sc.relkind = 'S' then pg_catalog.has_sequence_privilege(k.seq, 'SELECT') else false end "
         "and pg_catalog.has_table_privilege(k.tbl, 'SELECT') "
         "order by 1");
     std::vector<KeySequence> out;

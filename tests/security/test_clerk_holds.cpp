@@ -188,7 +188,10 @@ TEST_F(ClerkHolds, NoClerkHoldsATurnPastTheProgramsBound)
             keep_listing_role(a);
             return !su.scalar("select 1 from pg_catalog.pg_stat_activity where pid = ?", {ravi.pid()}).isValid();
         };
-        EXPECT_TRUE(QTest::qWaitFor(gone, 60000)) << "the clerk's session was not ended";
+        if (!QTest::qWaitFor(gone, 60000)) {
+            ADD_FAILURE() << "the clerk's session was not ended";
+            su.scalar("select pg_catalog.pg_terminate_backend(?)", {ravi.pid()});
+        }
         const users::UserChange done = users::add_user(admin, "helper" + QString::number(++added), "helper pw");
         EXPECT_TRUE(done.ok) << refusal_of(done).toStdString();
         // The role has the program's settings alone again.
