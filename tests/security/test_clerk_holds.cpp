@@ -11,6 +11,7 @@
 #include "masters/simple_masters.h"
 #include "startup/startup_fixture.h"
 #include "startup/user_roles.h"
+#include "users/main_menu.h"
 #include "users/permissions.h"
 #include "users/users.h"
 
