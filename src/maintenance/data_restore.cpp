@@ -24,11 +24,100 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstring>
 #include <optional>
 
 namespace tarvo {
+
+namespace {
+
+// The file in a restore's folder whose lock says a live program holds it.
+const char held_file_name[] = "held";
+
+// The folder's lock, taken without waiting: -1 when a live program holds
+// it (or the file is not there or not a plain file of this user's).
+int take_folder_lock(const QString& folder, int flags)
+{
+    const int fd = ::open(QFile::encodeName(folder + "/" + held_file_name).constData(),
+                          flags | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+struct RestoreCopyFolder::Parts {
+    explicit Parts(const QString& kind) : dir(QDir::tempPath() + "/" + kind + "_XXXXXX") {}
+    QTemporaryDir dir;
+    int held = -1;
+};
+
+RestoreCopyFolder::RestoreCopyFolder(const QString& kind) : parts_(std::make_unique<Parts>(kind))
+{
+    if (parts_->dir.isValid())
+        parts_->held = take_folder_lock(parts_->dir.path(), O_CREAT | O_EXCL | O_RDWR);
+}
+
+RestoreCopyFolder::~RestoreCopyFolder()
+{
+    // The folder goes first, then its lock: a start never finds it free
+    // while it stands for this program.
+    parts_->dir.remove();
+    if (parts_->held >= 0)
+        ::close(parts_->held);
+}
+
+bool RestoreCopyFolder::is_valid() const { return parts_->dir.isValid() && parts_->held >= 0; }
+QString RestoreCopyFolder::path() const { return parts_->dir.path(); }
+QString RestoreCopyFolder::file_path(const QString& name) const { return parts_->dir.filePath(name); }
+QString RestoreCopyFolder::error_text() const
+{
+    return parts_->dir.isValid() ? QString::fromLocal8Bit(std::strerror(errno)) : parts_->dir.errorString();
+}
+
+int remove_left_over_restore_copies(const QString& folder)
+{
+    const QDir temp(folder.isEmpty() ? QDir::tempPath() : folder);
+    const QDateTime hour_ago = QDateTime::currentDateTime().addSecs(-3600);
+    int removed = 0;
+    for (const QFileInfo& f : temp.entryInfoList({"tarvo_restore_*", "tarvo_bring_in_*"},
+                                                 QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System |
+                                                     QDir::NoDotAndDotDot)) {
+        // This user's own alone, never a link another put there.
+        if (f.isSymLink() || f.ownerId() != ::getuid())
+            continue;
+        if (f.isFile()) {
+            // An earlier version's list of a restore, beside its folder.
+            if (f.fileName().endsWith(".list") && f.lastModified() < hour_ago && QFile::remove(f.filePath()))
+                ++removed;
+            continue;
+        }
+        const QString path = f.absoluteFilePath();
+        if (!QFileInfo::exists(path + "/" + held_file_name)) {
+            if (f.lastModified() < hour_ago && QDir(path).removeRecursively())
+                ++removed;
+            continue;
+        }
+        const int lock = take_folder_lock(path, O_RDONLY);
+        if (lock < 0)
+            continue;  // a live restore's
+        if (QDir(path).removeRecursively())
+            ++removed;
+        ::close(lock);
+    }
+    return removed;
+}
 
 QString filter_restore_name_key(const QString& typed)
 {
@@ -376,7 +465,8 @@ RowsRead write_rows(Db& o, const QString& file, const QString& list, const QSet<
 // backup does not carry them.
 std::optional<int> backup_step(const QString& file, const BackupContents& c)
 {
-    QTemporaryFile list(QDir::tempPath() + "/tarvo_restore_XXXXXX.list");
+    // Beside the restore's copy, in its own folder.
+    QTemporaryFile list(QFileInfo(file).absolutePath() + "/step_XXXXXX.list");
     std::optional<int> step;
     for (const BackupContents::Entry& e : c.entries)
         if (e.kind == "TABLE DATA" && e.name == "tarvo_schema" && list.open()) {
@@ -501,6 +591,212 @@ QSet<QString> build_and_check(const ConnParams& owner, const std::vector<Dropped
     return differing;
 }
 
+// The file read once, into a copy of the restore's own in `own` that nobody
+// else may write: what is checked is what is restored, whatever happens to
+// the file meanwhile (a file swapped after its check). Then its contents
+// and the structure step it was made at. Empty words when it may be
+// restored; else why not.
+struct BackupRead {
+    QString file;  // the restore's own copy
+    BackupContents contents;
+    int step = 0;
+};
+
+QString read_backup(const QString& named_file, const RestoreCopyFolder& own, BackupRead& read)
+{
+    const QString& shown = named_file;  // what messages name
+    read.file = own.file_path("restored.backup");
+    if (!own.is_valid() || !QFile::copy(named_file, read.file))
+        return damaged_text(shown);
+    QFile::setPermissions(read.file, QFile::ReadOwner | QFile::WriteOwner);
+
+    const ToolResult listed = run_pg_tool("pg_restore", {"-l", read.file}, false, {});
+    if (!listed.ok())
+        return unlisted_text(shown, listed);
+    read.contents = read_contents(listed.output);
+    // A data file's backup holds its firm and its users: one of another
+    // database holds neither; a backup whose list holds those tables
+    // without their rows is damaged.
+    if (!read.contents.tables.contains("public.super") && !read.contents.tables.contains("public.users"))
+        return "THE BACKUP HOLDS NO DATA FILE: NO FIRM AND NO USERS ARE IN IT (A BACKUP OF ANOTHER "
+               "DATABASE?). NOTHING RESTORED.";
+    if (!read.contents.rows_of.contains("public.super") || !read.contents.rows_of.contains("public.users"))
+        return damaged_text(shown);
+    // The version of the program the backup was made by: a newer one's is
+    // refused, an older one's brought up by the steps of an upgrade.
+    const std::optional<int> carried = backup_step(read.file, read.contents);
+    read.step = carried ? *carried : step_by_marks(read.contents);
+    if (read.step > latest_structure_step())
+        return QString("THE BACKUP WAS MADE BY A NEWER VERSION OF THE PROGRAM (STRUCTURE %1; THIS VERSION "
+                       "KNOWS UP TO %2). RESTORE IT WITH THAT VERSION. NOTHING RESTORED.")
+            .arg(read.step)
+            .arg(latest_structure_step());
+    return {};
+}
+
+// What the restore takes of a backup: the rows of the program's own tables
+// and the values of its sequences, as its schema makes them. The reports'
+// work tables are scratch; what the data file records of its own schema
+// stays the program's; the kept summaries are taken from a backup of this
+// version's structure (and checked once committed), written anew from the
+// rows for an older one.
+struct RestorePlan {
+    QSet<QString> tables;
+    QSet<QString> sequences;
+    QStringList list_lines;  // the restore tool's list of the entries taken
+    QStringList left_out;    // tables of the backup not the program's
+    QSet<QString> summaries_taken;
+};
+
+RestorePlan plan_restore(const BackupRead& read)
+{
+    QSet<QString> known;
+    for (const QString& t : program_table_names()) known.insert(t);
+    QSet<QString> work;
+    for (const QString& w : work_table_names()) work.insert(w);
+    RestorePlan plan;
+    for (const BackupContents::Entry& e : read.contents.entries) {
+        if (e.kind == "SEQUENCE SET") {
+            plan.sequences.insert(e.name);
+            plan.list_lines << e.line;
+            continue;
+        }
+        if (work.contains(e.name) || e.name == "tarvo_schema")
+            continue;
+        if (!known.contains(e.name)) {
+            plan.left_out << e.name;
+            continue;
+        }
+        if (is_kept_summary(e.name)) {
+            if (read.step != latest_structure_step())
+                continue;
+            plan.summaries_taken.insert(e.name);
+        }
+        plan.tables.insert(e.name);
+        plan.list_lines << e.line;
+    }
+    for (const QString& t : read.contents.rows_of)
+        if (!t.startsWith("public."))
+            plan.left_out << t;
+    return plan;
+}
+
+// The words a reading of the backup that failed is thrown with, turned into
+// the damaged backup's words by the restore.
+const char reading_failed[] = "reading failed";
+
+// What a restore's filling leaves for the steps after its commit.
+struct Filled {
+    std::vector<DroppedIndex> indexes;  // dropped for the rows, not yet built again
+    QStringList left_out_columns;
+};
+
+// The new data file's transaction, on its owner's connection `o`: the rows
+// of the schema's own making taken out, the keys and indexes dropped, the
+// backup's rows written past the triggers and the keys made again; then
+// the firm and users checked, the verifiers of the data file it was made
+// from taken, the super user's password asked for where he has none (into
+// `how`), and an older structure's step set for the upgrade the securing
+// takes.
+Filled fill_restored_file(Db& o, const ServerAccess& access, const BackupRead& read, const RestorePlan& plan,
+                          const QString& list, const std::function<QString()>& ask_super_password, Securing& how,
+                          const std::function<void(const QString&)>& status)
+{
+    // The program's tables hold the backup's rows alone: none of those the
+    // schema writes into a new data file.
+    QStringList all;
+    for (const QString& t : program_table_names())
+        if (t != "tarvo_schema" &&
+            o.scalar("select pg_catalog.to_regclass(?) is not null", {"public." + quote_identifier(t)}).toBool())
+            all << "public." + quote_identifier(t);
+    if (!all.isEmpty())
+        o.run_sql("truncate " + all.join(", "));
+    Dropped dropped = drop_keys_and_indexes(o);
+    RowsRead rows;
+    write_past_triggers(o, [&] {
+        try {
+            rows = write_rows(o, read.file, list, plan.tables, plan.sequences, status);
+        } catch (const DbError& e) {
+            if (e.sqlstate() == "XX001")
+                throw DbError("XX001", reading_failed);
+            throw;
+        }
+    });
+    // The keys stand when the rows are committed.
+    for (const QString& k : dropped.keys) o.run_sql(k);
+    if (!o.scalar("select exists (select 1 from public.super) and exists (select 1 from public.users)").toBool())
+        throw DbError("02000", "THE BACKUP HOLDS NO DATA FILE: NO FIRM OR NO USERS ARE IN IT. "
+                               "NOTHING RESTORED.");
+    take_verifiers_of_source(access, o, read.file);
+    // A backup of an earlier version kept the rates of the bulk rate
+    // change without saying so.
+    o.run_sql(
+        "update public.super set ori_tax_kept = 1 where coalesce(ori_tax_kept, 0) = 0 "
+        "and exists (select 1 from public.inventory i where i.ori_tax is not null)");
+    // A super user without a password is given one by whoever restored the
+    // file, now: nobody else may give him one first. A password the backup
+    // kept in the clear is no verifier: the securing drops it (a user whose
+    // roles on this server gave him his own, above, keeps that).
+    const bool unclaimed = o.scalar(
+                                "select exists (select 1 from public.users u where u.userid = 1) "
+                                "and not exists (select 1 from public.user_verifiers v "
+                                "                where v.userid = 1) "
+                                "and not exists (select 1 from public.users u where u.userid = 1 "
+                                "                and public.tarvo_is_verifier(u.password))")
+                               .toBool();
+    if (unclaimed && ask_super_password) {
+        const QString typed = ask_super_password();
+        if (!typed.isEmpty())
+            how.super_verifier = make_verifier(normalized_password(typed));
+    }
+    // The steps of an upgrade from the backup's structure on are taken when
+    // the data file is made the program's own, on a data file with its
+    // indexes (a step may make one of them).
+    if (read.step < latest_structure_step()) {
+        for (const DroppedIndex& i : dropped.indexes) o.run_sql(i.definition);
+        dropped.indexes.clear();
+        o.run_sql("update public.tarvo_schema set step = ?", {read.step});
+    }
+    return {dropped.indexes, rows.left_out_columns};
+}
+
+// The committed data file, still the restore's (its mark stands until the
+// end), finished on the owner's log-on: the indexes built and the kept
+// summaries checked on sessions side by side, which see the rows; the
+// summaries the backup gave kept where they are what the rows give, any
+// other written anew from the rows; the row keys' sequences past the rows.
+void finish_restored_file(const ConnParams& owner, const std::vector<DroppedIndex>& indexes,
+                          const QSet<QString>& summaries_taken)
+{
+    const QSet<QString> differing = build_and_check(owner, indexes, summaries_taken);
+    Db o = Db::open(owner);
+    // The data file's schema is the program's, made by the restore.
+    o.run_sql("set search_path = public, pg_catalog");
+    for (const KeptSummary& k : kept_summaries)
+        if (!summaries_taken.contains(k.table) || differing.contains(k.table))
+            o.scalar(QString("select public.%1()").arg(k.refill));
+    // A backup of an earlier version holds no values of the row keys'
+    // sequences: they go on past its rows.
+    raise_row_keys(o);
+}
+
+// Whatever a failed restore made dropped, its roles and its mark with it;
+// false when the server could not be reached (the next start drops it).
+bool drop_restored_file(const ServerAccess& access, const QString& name)
+{
+    try {
+        Db admin = Db::open(access.as_program(access.maintenance_db));
+        admin.run_sql("drop database if exists " + quote_identifier(name) + " with (force)");
+        drop_data_file_roles(admin, name);
+        return !admin.scalar("select 1 from pg_catalog.pg_roles r where r.rolname = ?",
+                             {data_file_role_name("restore", name)})
+                    .isValid();
+    } catch (const DbError& e) {
+        log_passed_over("dropping a refused restore's data file", e);
+        return false;
+    }
+}
+
 }  // namespace
 
 RestoreResult restore_data_file(const ServerAccess& access, const QString& name, const QString& named_file,
@@ -512,7 +808,6 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
             status(text);
     };
     RestoreResult r;
-    const QString& shown = named_file;  // what messages name
     if (!is_listed_database_name(name) || filter_restore_name_key(name) != name) {
         r.outcome = RestoreOutcome::bad_name;
         return r;
@@ -522,10 +817,9 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
     // dropped on the way): a start elsewhere leaves it and the data file it
     // fills.
     std::optional<LogOnInUse> in_use;
-    Db maintenance;
     try {
         in_use.emplace(server, "restore", name);
-        maintenance = Db::open(access.as_program(access.maintenance_db));
+        Db maintenance = Db::open(access.as_program(access.maintenance_db));
         if (maintenance.scalar("select 1 from pg_catalog.pg_database where datname = ?", {name}).isValid()) {
             r.outcome = RestoreOutcome::exists;
             return r;
@@ -535,113 +829,26 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
         return r;
     }
 
-    // The file is read once, into a copy of the restore's own that nobody
-    // else may write: what is checked below is what is restored, whatever
-    // happens to the file meanwhile (a file swapped after its check).
-    QTemporaryDir own(QDir::tempPath() + "/tarvo_restore_XXXXXX");
-    const QString file = own.filePath("restored.backup");
-    if (!own.isValid() || !QFile::copy(named_file, file)) {
-        r.detail = damaged_text(shown);
+    const RestoreCopyFolder own("tarvo_restore");
+    BackupRead read;
+    r.detail = read_backup(named_file, own, read);
+    if (!r.detail.isEmpty())
         return r;
-    }
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-
-    const ToolResult listed = run_pg_tool("pg_restore", {"-l", file}, false, {});
-    if (!listed.ok()) {
-        r.detail = unlisted_text(shown, listed);
-        return r;
-    }
-    const BackupContents contents = read_contents(listed.output);
-    // A data file's backup holds its firm and its users: one of another
-    // database holds neither; a backup whose list holds those tables
-    // without their rows is damaged.
-    if (!contents.tables.contains("public.super") && !contents.tables.contains("public.users")) {
-        r.detail = "THE BACKUP HOLDS NO DATA FILE: NO FIRM AND NO USERS ARE IN IT (A BACKUP OF ANOTHER "
-                   "DATABASE?). NOTHING RESTORED.";
-        return r;
-    }
-    if (!contents.rows_of.contains("public.super") || !contents.rows_of.contains("public.users")) {
-        r.detail = damaged_text(shown);
-        return r;
-    }
-    // The version of the program the backup was made by: a newer one's is
-    // refused, an older one's brought up by the steps of an upgrade.
-    const std::optional<int> carried = backup_step(file, contents);
-    const int step = carried ? *carried : step_by_marks(contents);
-    if (step > latest_structure_step()) {
-        r.detail = QString("THE BACKUP WAS MADE BY A NEWER VERSION OF THE PROGRAM (STRUCTURE %1; THIS VERSION "
-                           "KNOWS UP TO %2). RESTORE IT WITH THAT VERSION. NOTHING RESTORED.")
-                       .arg(step)
-                       .arg(latest_structure_step());
-        return r;
-    }
-
-    // The program's own tables and sequences, as its schema makes them: the
-    // backup gives rows for those alone. The reports' work tables are
-    // scratch; what the data file records of its own schema stays the
-    // program's; the kept summaries are taken from a backup of this
-    // version's structure (and checked below), written anew from the rows
-    // for an older one.
-    QSet<QString> known;
-    for (const QString& t : program_table_names()) known.insert(t);
-    QSet<QString> work;
-    for (const QString& w : work_table_names()) work.insert(w);
-    QSet<QString> tables;
-    QSet<QString> sequences;
-    QStringList list_lines;
-    QStringList left_out;
-    QSet<QString> summaries_taken;
-    for (const BackupContents::Entry& e : contents.entries) {
-        if (e.kind == "SEQUENCE SET") {
-            sequences.insert(e.name);
-            list_lines << e.line;
-            continue;
-        }
-        if (work.contains(e.name) || e.name == "tarvo_schema")
-            continue;
-        if (!known.contains(e.name)) {
-            left_out << e.name;
-            continue;
-        }
-        if (is_kept_summary(e.name)) {
-            if (step != latest_structure_step())
-                continue;
-            summaries_taken.insert(e.name);
-        }
-        tables.insert(e.name);
-        list_lines << e.line;
-    }
-    for (const QString& t : contents.rows_of)
-        if (!t.startsWith("public."))
-            left_out << t;
-    QTemporaryFile list(QDir::tempPath() + "/tarvo_restore_XXXXXX.list");
+    const RestorePlan plan = plan_restore(read);
+    QStringList left_out = plan.left_out;
+    QTemporaryFile list(own.file_path("restore_XXXXXX.list"));
     if (!list.open()) {
         r.detail = "The restore's list cannot be written: " + list.errorString();
         return r;
     }
-    list.write(list_lines.join('\n').toUtf8() + "\n");
+    list.write(plan.list_lines.join('\n').toUtf8() + "\n");
     list.close();
 
     // From the mark on, whatever the restore made is dropped when it fails:
     // at once, or at the next start when the server cannot be reached now.
-    bool dropped = true;
-    auto drop_new = [&] {
-        dropped = false;
-        try {
-            Db admin = Db::open(access.as_program(access.maintenance_db));
-            admin.run_sql("drop database if exists " + quote_identifier(name) + " with (force)");
-            drop_data_file_roles(admin, name);
-            dropped = !admin.scalar("select 1 from pg_catalog.pg_roles r where r.rolname = ?",
-                                    {data_file_role_name("restore", name)})
-                           .isValid();
-        } catch (const DbError& e) {
-            log_passed_over("dropping a refused restore's data file", e);
-        }
-    };
     auto failed = [&](const QString& why) {
-        drop_new();
         r.detail = why;
-        if (!dropped)
+        if (!drop_restored_file(access, name))
             r.detail += "\n\nTHE DATA SERVER COULD NOT BE REACHED TO TAKE AWAY WHAT THE RESTORE BEGAN: " + name +
                         " IS NOT A DATA FILE, AND THE NEXT START OF THE PROGRAM ON THIS COMPUTER DROPS IT.";
         return r;
@@ -652,102 +859,29 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
     } catch (const DbError& e) {
         return failed(e.message());
     }
-    const QString reading_failed = "reading failed";
-    // The indexes dropped for the rows and not yet built again.
-    std::vector<DroppedIndex> indexes;
     // How the committed data file is made the program's own, once: its
     // code installed anew (the rows were written by a file of anybody's
     // making) and the super user's password given, when the restore asked
     // for it.
     Securing how;
     how.reinstall = true;
+    Filled filled;
     tell("CREATING DATABASE");
     try {
-        create_data_file(server, name, DataFileInfo{}, [&](Db& o) {
-            tell("EMPTYING NEW FILE");
-            // The program's tables hold the backup's rows alone: none of
-            // those the schema writes into a new data file.
-            QStringList all;
-            for (const QString& t : known)
-                if (t != "tarvo_schema" &&
-                    o.scalar("select pg_catalog.to_regclass(?) is not null", {"public." + quote_identifier(t)})
-                        .toBool())
-                    all << "public." + quote_identifier(t);
-            if (!all.isEmpty())
-                o.run_sql("truncate " + all.join(", "));
-            Dropped dropped = drop_keys_and_indexes(o);
-            RowsRead read;
-            write_past_triggers(o, [&] {
-                try {
-                    read = write_rows(o, file, list.fileName(), tables, sequences, status);
-                } catch (const DbError& e) {
-                    if (e.sqlstate() == "XX001")
-                        throw DbError("XX001", reading_failed);
-                    throw;
-                }
-            });
-            for (const QString& c : read.left_out_columns) left_out << c;
-            // The keys stand when the rows are committed.
-            for (const QString& k : dropped.keys) o.run_sql(k);
-            if (!o.scalar("select exists (select 1 from public.super) and exists (select 1 from public.users)")
-                     .toBool())
-                throw DbError("02000", "THE BACKUP HOLDS NO DATA FILE: NO FIRM OR NO USERS ARE IN IT. "
-                                       "NOTHING RESTORED.");
-            take_verifiers_of_source(access, o, file);
-            // A backup of an earlier version kept the rates of the bulk
-            // rate change without saying so.
-            o.run_sql(
-                "update public.super set ori_tax_kept = 1 where coalesce(ori_tax_kept, 0) = 0 "
-                "and exists (select 1 from public.inventory i where i.ori_tax is not null)");
-            // A super user without a password is given one by whoever
-            // restored the file, now: nobody else may give him one first.
-            // A password the backup kept in the clear is no verifier: the
-            // securing drops it (a user whose roles on this server gave him
-            // his own, above, keeps that).
-            const bool unclaimed = o.scalar(
-                                        "select exists (select 1 from public.users u where u.userid = 1) "
-                                        "and not exists (select 1 from public.user_verifiers v "
-                                        "                where v.userid = 1) "
-                                        "and not exists (select 1 from public.users u where u.userid = 1 "
-                                        "                and public.tarvo_is_verifier(u.password))")
-                                       .toBool();
-            if (unclaimed && ask_super_password) {
-                const QString typed = ask_super_password();
-                if (!typed.isEmpty())
-                    how.super_verifier = make_verifier(normalized_password(typed));
-            }
-            // The steps of an upgrade from the backup's structure on are
-            // taken when the data file is made the program's own, on a
-            // data file with its indexes (a step may make one of them).
-            if (step < latest_structure_step()) {
-                for (const DroppedIndex& i : dropped.indexes) o.run_sql(i.definition);
-                dropped.indexes.clear();
-                o.run_sql("update public.tarvo_schema set step = ?", {step});
-            }
-            indexes = dropped.indexes;
-        }, [&] { tell("SECURING NEW FILE"); }, &how);
+        create_data_file(
+            server, name, DataFileInfo{},
+            [&](Db& o) {
+                tell("EMPTYING NEW FILE");
+                filled = fill_restored_file(o, access, read, plan, list.fileName(), ask_super_password, how, status);
+            },
+            [&] { tell("SECURING NEW FILE"); }, &how);
     } catch (const DbError& e) {
-        return failed(e.message() == reading_failed ? damaged_text(shown) : e.message());
+        return failed(e.message() == reading_failed ? damaged_text(named_file) : e.message());
     }
+    left_out << filled.left_out_columns;
     tell("CHECKING NEW FILE");
-    const ConnParams owner = server.owner(name);
     try {
-        // Committed, and still the restore's (its mark stands until the
-        // end): the indexes are built and the kept summaries checked on
-        // sessions side by side, which see the rows.
-        const QSet<QString> differing = build_and_check(owner, indexes, summaries_taken);
-        Db o = Db::open(owner);
-        // The kept summaries the backup gave stand where they are what the
-        // rows give; any other is written anew from the rows. The data
-        // file's schema is the program's, made above.
-        o.run_sql("set search_path = public, pg_catalog");
-        for (const KeptSummary& k : kept_summaries)
-            if (!summaries_taken.contains(k.table) || differing.contains(k.table))
-                o.scalar(QString("select public.%1()").arg(k.refill));
-        // A backup of an earlier version holds no values of the row keys'
-        // sequences: they go on past its rows.
-        raise_row_keys(o);
-        o.close();
+        finish_restored_file(server.owner(name), filled.indexes, plan.summaries_taken);
         tell("FINISHING NEW FILE");
         end_restore_mark(server, name);
     } catch (const DbError& e) {
@@ -759,6 +893,7 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
     r.outcome = RestoreOutcome::restored;
     return r;
 }
+
 
 RestoreResult bring_in_earlier_data_file(const ServerAccess& access, const QString& database, const QString& name,
                                          const std::function<QString()>& ask_super_password)
@@ -784,12 +919,12 @@ RestoreResult bring_in_earlier_data_file(const ServerAccess& access, const QStri
     }
     // The dump is the bringing in's alone: in a folder only this program's
     // user may enter, gone with it.
-    QTemporaryDir folder(QDir::tempPath() + "/tarvo_bring_in_XXXXXX");
-    if (!folder.isValid()) {
-        r.detail = "The database's rows cannot be written down: " + folder.errorString();
+    const RestoreCopyFolder folder("tarvo_bring_in");
+    if (!folder.is_valid()) {
+        r.detail = "The database's rows cannot be written down: " + folder.error_text();
         return r;
     }
-    const QString file = folder.filePath(database + ".backup");
+    const QString file = folder.file_path(database + ".backup");
     const DataFileServer server = access.data_file_server();
     {
         // The reader is in use from before it is made until it is dropped.
