@@ -387,6 +387,9 @@ RowsRead write_rows(Db& o, const QString& file, const QString& list, const QSet<
     QStringList dropped_after;  // "table"."column" of columns made for a backup's own
     QString refused;
     QByteArray pending;  // rows read, not yet sent
+    qint64 rows_sent = 0;  // of the table being copied
+    QSet<QString> copied;  // the tables whose rows came
+    bool damaged = false;
     QHash<QString, QSet<QString>> columns_of;
     for (const QVariantMap& c : o.rows("select c.relname::text as t, a.attname::text as col "
                                        "from pg_catalog.pg_attribute a join pg_catalog.pg_class c "
@@ -403,10 +406,23 @@ RowsRead write_rows(Db& o, const QString& file, const QString& list, const QSet<
         if (copying) {
             if (size == 2 && data[0] == '\\' && data[1] == '.') {
                 flush();
-                copying->end();
+                // The server took every row read, or the file is damaged.
+                if (copying->end() != rows_sent)
+                    damaged = true;
                 copying.reset();
-                return true;
+                return !damaged;
             }
+            // A backslash and a dot that no backslash escapes end a COPY's
+            // rows where they stand: the server would take the rows before
+            // them and drop the rest without a word. The tool writes a dot
+            // of the data plain, so only a damaged or crafted file has one.
+            for (const char* at = data; (at = static_cast<const char*>(std::memchr(at, '\\', size_t(data + size - at))));
+                 at += 2)
+                if (at + 1 < data + size && at[1] == '.') {
+                    damaged = true;
+                    return false;
+                }
+            ++rows_sent;
             pending.append(data, size);
             pending.append('\n');
             if (pending.size() >= (1 << 20))
@@ -423,6 +439,13 @@ RowsRead write_rows(Db& o, const QString& file, const QString& list, const QSet<
                 refused = own_statements_text;
                 return false;
             }
+            // Each table's rows come once.
+            if (copied.contains(table)) {
+                damaged = true;
+                return false;
+            }
+            copied.insert(table);
+            rows_sent = 0;
             if (status)
                 status("RESTORING " + table.toUpper());
             QStringList quoted;
@@ -455,6 +478,8 @@ RowsRead write_rows(Db& o, const QString& file, const QString& list, const QSet<
     });
     if (!refused.isEmpty())
         throw DbError("42501", refused);
+    if (damaged)
+        throw DbError("XX001", "the backup's rows are not whole");
     if (copying || !tool.finished)
         throw DbError("XX001", "the backup could not be read whole: " + tool.errors.trimmed());
     for (const QString& d : dropped_after) o.run_sql("alter table " + d);
@@ -727,6 +752,19 @@ Filled fill_restored_file(Db& o, const ServerAccess& access, const BackupRead& r
     if (!o.scalar("select exists (select 1 from public.super) and exists (select 1 from public.users)").toBool())
         throw DbError("02000", "THE BACKUP HOLDS NO DATA FILE: NO FIRM OR NO USERS ARE IN IT. "
                                "NOTHING RESTORED.");
+    // A data file is one firm's.
+    if (const qint64 firms = o.scalar("select count(*) from public.super").toLongLong(); firms != 1)
+        throw DbError("22000", QString("THE BACKUP HOLDS %1 FIRMS WHERE A DATA FILE HOLDS ONE: IT IS NO BACKUP OF "
+                                       "THIS PROGRAM'S. NOTHING RESTORED.")
+                                   .arg(firms));
+    // A key sequence at its last value would refuse every new row.
+    const QVariant spent = o.scalar(
+        "select pg_catalog.string_agg(s.sequencename::text, ', ' order by s.sequencename) "
+        "from pg_catalog.pg_sequences s where s.schemaname = 'public' and s.last_value >= s.max_value");
+    if (!spent.isNull() && !spent.toString().isEmpty())
+        throw DbError("22000", "THE BACKUP SETS THE KEY SEQUENCE " + spent.toString().toUpper() +
+                                   " AT ITS LAST VALUE: NO NEW ROW COULD BE SAVED. IT IS DAMAGED OR NO BACKUP "
+                                   "OF THIS PROGRAM'S. NOTHING RESTORED.");
     take_verifiers_of_source(access, o, read.file);
     // A backup of an earlier version kept the rates of the bulk rate
     // change without saying so.
