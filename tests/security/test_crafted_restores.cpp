@@ -84,8 +84,13 @@ TEST_F(CraftedRestores, EachIsRefusedWholeInTheProgramsWords)
     } cases[] = {
         // The server's COPY ends its rows at a backslash and a dot: the
         // rows after it would be dropped without a word.
-        {"a row ending in an unescaped backslash and dot", [](Db&) {}, "O'NEIL MEDICALS", "O'NEIL MEDICA\\.",
-         "IS DAMAGED: IT CANNOT BE READ WHOLE. NOTHING RESTORED."},
+        {"a row ending in an unescaped backslash and dot",
+         [](Db& o) {
+             o.run_sql("delete from public.city");
+             o.run_sql("insert into public.city (name, std, tag) values ('BANGALORE', '080', 'QUOTED-LS'), "
+                       "('MYSORE', '0821', '-'), ('O''NEIL NAGAR', '-', '-')");
+         },
+         "QUOTED-LS", "QUOTED-\\.", "IS DAMAGED: IT CANNOT BE READ WHOLE. NOTHING RESTORED."},
         {"two firms",
          [](Db& o) {
              o.run_sql("insert into public.super (co_name, dt1, dt2, package1) "
