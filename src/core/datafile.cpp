@@ -164,11 +164,13 @@ QString unfinished_cause(const DbError& why)
 
 }  // namespace
 
-DataFileMadeUnfinished::DataFileMadeUnfinished(const QString& database, const QString& step, const DbError& why)
-    : DbError(why.sqlstate(), "THE DATA FILE " + database + " WAS MADE, BUT " + step + " WAS NOT DONE: " +
-                                  unfinished_cause(why) +
+DataFileMadeUnfinished::DataFileMadeUnfinished(const QString& database, const QString& step,
+                                               const DbError& why)
+    : DbError(why.sqlstate(), "THE DATA FILE " + database + " WAS MADE, BUT " + step +
+                                  " WAS NOT DONE: " + unfinished_cause(why) +
                                   ". THE PROGRAM'S NEXT START ON THE SERVER'S COMPUTER FINISHES IT."),
-      step_(step), server_lost_(why.connection_lost())
+      step_(step),
+      server_lost_(why.connection_lost())
 {
     log_passed_over("the last steps of a data file's making", why);
 }
@@ -313,11 +315,12 @@ void create_data_file(const DataFileServer& server, const QString& name, const D
         // is left for the next start, which drops it only when it was not
         // made (its row says it was being made, its listing whether it was).
         if (commit_sent)
-            throw DbError(commit_unknown_state,
-                          "THE DATA SERVER'S ANSWER TO THE SAVING OF THE DATA FILE " + name + " WAS LOST (" +
-                              unfinished_cause(e) +
-                              "). THE PROGRAM'S NEXT START ON THE SERVER'S COMPUTER KEEPS IT WHEN IT WAS MADE "
-                              "AND DROPS IT WHEN IT WAS NOT.");
+            throw DbError(
+                commit_unknown_state,
+                "THE DATA SERVER'S ANSWER TO THE SAVING OF THE DATA FILE " + name + " WAS LOST (" +
+                    unfinished_cause(e) +
+                    "). THE PROGRAM'S NEXT START ON THE SERVER'S COMPUTER KEEPS IT WHEN IT WAS MADE "
+                    "AND DROPS IT WHEN IT WAS NOT.");
         drop_what_was_begun(admin, name, maker);
         throw;
     } catch (...) {

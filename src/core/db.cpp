@@ -74,7 +74,8 @@ DbError connect_error(const DbError& found)
     const QString& words = found.message();
     if (!words.contains("FATAL:"))
         return DbError(connect_failed_state, words);
-    if (words.contains("the database system is starting up") || words.contains("the database system is shutting down") ||
+    if (words.contains("the database system is starting up") ||
+        words.contains("the database system is shutting down") ||
         words.contains("the database system is not yet accepting connections") ||
         words.contains("the database system is in recovery mode"))
         return DbError("57P03", words);

@@ -78,9 +78,18 @@ RestoreCopyFolder::~RestoreCopyFolder()
         ::close(parts_->held);
 }
 
-bool RestoreCopyFolder::is_valid() const { return parts_->dir.isValid() && parts_->held >= 0; }
-QString RestoreCopyFolder::path() const { return parts_->dir.path(); }
-QString RestoreCopyFolder::file_path(const QString& name) const { return parts_->dir.filePath(name); }
+bool RestoreCopyFolder::is_valid() const
+{
+    return parts_->dir.isValid() && parts_->held >= 0;
+}
+QString RestoreCopyFolder::path() const
+{
+    return parts_->dir.path();
+}
+QString RestoreCopyFolder::file_path(const QString& name) const
+{
+    return parts_->dir.filePath(name);
+}
 QString RestoreCopyFolder::error_text() const
 {
     return parts_->dir.isValid() ? QString::fromLocal8Bit(std::strerror(errno)) : parts_->dir.errorString();
@@ -91,9 +100,9 @@ int remove_left_over_restore_copies(const QString& folder)
     const QDir temp(folder.isEmpty() ? QDir::tempPath() : folder);
     const QDateTime hour_ago = QDateTime::currentDateTime().addSecs(-3600);
     int removed = 0;
-    for (const QFileInfo& f : temp.entryInfoList({"tarvo_restore_*", "tarvo_bring_in_*"},
-                                                 QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System |
-                                                     QDir::NoDotAndDotDot)) {
+    for (const QFileInfo& f :
+         temp.entryInfoList({"tarvo_restore_*", "tarvo_bring_in_*"},
+                            QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         // This user's own alone, never a link another put there.
         if (f.isSymLink() || f.ownerId() != ::getuid())
             continue;

@@ -18,7 +18,10 @@ namespace {
 // The temp folder of the program set to `folder` while the object lives.
 class TempFolder {
 public:
-    explicit TempFolder(const QString& folder) : was_(qgetenv("TMPDIR")) { qputenv("TMPDIR", QFile::encodeName(folder)); }
+    explicit TempFolder(const QString& folder) : was_(qgetenv("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(folder));
+    }
     ~TempFolder() { was_.isEmpty() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", was_); }
 
 private:

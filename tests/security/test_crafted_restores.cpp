@@ -47,10 +47,11 @@ protected:
             write_past_triggers(o, [&] { change(o); });
             o.commit();
         }
-        const ToolResult r = run_pg_tool("pg_dump",
-                                         {"-F", "c", "-Z", "0", "--no-blobs", "-w", "-h", owner.host, "-p",
-                                          QString::number(owner.port), "-U", owner.user, "-d", source, "-f", file},
-                                         false, owner.password);
+        const ToolResult r =
+            run_pg_tool("pg_dump",
+                        {"-F", "c", "-Z", "0", "--no-blobs", "-w", "-h", owner.host, "-p",
+                         QString::number(owner.port), "-U", owner.user, "-d", source, "-f", file},
+                        false, owner.password);
         ASSERT_TRUE(r.ok()) << r.output.toStdString();
     }
 };
@@ -87,23 +88,30 @@ TEST_F(CraftedRestores, EachIsRefusedWholeInTheProgramsWords)
         {"a row ending in an unescaped backslash and dot",
          [](Db& o) {
              o.run_sql("delete from public.city");
-             o.run_sql("insert into public.city (name, std, tag) values ('BANGALORE', '080', 'QUOTED-LS'), "
-                       "('MYSORE', '0821', '-'), ('O''NEIL NAGAR', '-', '-')");
+             o.run_sql(
+                 "insert into public.city (name, std, tag) values ('BANGALORE', '080', 'QUOTED-LS'), "
+                 "('MYSORE', '0821', '-'), ('O''NEIL NAGAR', '-', '-')");
          },
          "QUOTED-LS", "QUOTED-\\.", "IS DAMAGED: IT CANNOT BE READ WHOLE. NOTHING RESTORED."},
         {"two firms",
          [](Db& o) {
-             o.run_sql("insert into public.super (co_name, dt1, dt2, package1) "
-                       "select 'SECOND FIRM', dt1, dt2, package1 from public.super");
+             o.run_sql(
+                 "insert into public.super (co_name, dt1, dt2, package1) "
+                 "select 'SECOND FIRM', dt1, dt2, package1 from public.super");
          },
-         {}, {}, "THE BACKUP HOLDS 2 FIRMS WHERE A DATA FILE HOLDS ONE"},
+         {},
+         {},
+         "THE BACKUP HOLDS 2 FIRMS WHERE A DATA FILE HOLDS ONE"},
         {"a key sequence at its last value",
          [](Db& o) {
-             o.scalar("select pg_catalog.setval('public.bills_code_seq', s.max_value) "
-                      "from pg_catalog.pg_sequences s where s.schemaname = 'public' "
-                      "and s.sequencename = 'bills_code_seq'");
+             o.scalar(
+                 "select pg_catalog.setval('public.bills_code_seq', s.max_value) "
+                 "from pg_catalog.pg_sequences s where s.schemaname = 'public' "
+                 "and s.sequencename = 'bills_code_seq'");
          },
-         {}, {}, "THE BACKUP SETS THE KEY SEQUENCE BILLS_CODE_SEQ AT ITS LAST VALUE"},
+         {},
+         {},
+         "THE BACKUP SETS THE KEY SEQUENCE BILLS_CODE_SEQ AT ITS LAST VALUE"},
     };
     QTemporaryDir dir;
     int n = 0;
