@@ -4,6 +4,7 @@
 #include "core/dbserver.h"
 #include "core/program_log.h"
 #include "core/settings.h"
+#include "maintenance/data_backup.h"
 #include "startup/server_place.h"
 #include "startup/server_setup.h"
 
@@ -54,8 +55,11 @@ QString prepare_workstation(const QString& app_path, const DemoMaker& make_demo)
         // roll-over) is dropped before anyone lists the data files.
         step("DROPPING UNFINISHED DATA FILES", [&] { drop_unfinished_data_files(access.data_file_server()); });
         // So is one a restore cut off was filling, and the restore's log-on.
-        step("DROPPING WHAT A CUT-OFF RESTORE LEFT",
-             [&] { drop_left_over_restores(access.data_file_server()); });
+        step("DROPPING WHAT A CUT-OFF RESTORE LEFT", [&] {
+            drop_left_over_restores(access.data_file_server());
+            // and its private copy of the backup, on this computer
+            remove_left_over_restore_copies();
+        });
         const QString password = demo_super_password(settings);
         step("THE DEMO DATA FILE", [&] {
             if (make_demo)

@@ -11,18 +11,23 @@ namespace tarvo {
 
 namespace {
 
-// The statement's last result; the first failure among them thrown.
-void finish_copy_results(PGconn* conn)
+// The statement's last result, and the rows it took; the first failure
+// among them thrown.
+qint64 finish_copy_results(PGconn* conn)
 {
     std::optional<DbError> failed;
+    qint64 rows = 0;
     while (PGresult* r = PQgetResult(conn)) {
         const ExecStatusType s = PQresultStatus(r);
         if (!failed && s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
             failed = pq_error(conn, r);
+        if (s == PGRES_COMMAND_OK)
+            rows = QByteArray(PQcmdTuples(r)).toLongLong();
         PQclear(r);
     }
     if (failed)
         throw *failed;
+    return rows;
 }
 
 }  // namespace
@@ -63,12 +68,12 @@ void CopyIn::put(const char* data, qsizetype size)
     }
 }
 
-void CopyIn::end()
+qint64 CopyIn::end()
 {
     open_ = false;
     if (PQputCopyEnd(conn_, nullptr) != 1)
         throw DbError("08006", QString::fromUtf8(PQerrorMessage(conn_)).trimmed());
-    finish_copy_results(conn_);
+    return finish_copy_results(conn_);
 }
 
 }  // namespace tarvo

@@ -2,6 +2,7 @@
 // statement: the rows travel as data alone, never as statement text.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 struct pg_conn;
@@ -25,7 +26,8 @@ public:
     // Sends rows in the server's text form, whole lines or parts of them.
     void put(const char* data, qsizetype size);
     // Ends the rows; throws DbError when the server refused any of them.
-    void end();
+    // Returns how many rows the server took.
+    qint64 end();
 
 private:
     pg_conn* conn_;

@@ -151,12 +151,28 @@ void drop_what_was_begun(Db& admin, const QString& name, int maker)
     }
 }
 
+// Why a made data file's last step was not done, in the program's words
+// alone (the server's may quote a statement) and the server's code.
+QString unfinished_cause(const DbError& why)
+{
+    const QString code = why.sqlstate().isEmpty() ? QString() : " [" + why.sqlstate() + "]";
+    if (why.connection_lost())
+        return "THE DATA SERVER COULD NOT BE REACHED" + code;
+    const QString own = program_words(why);
+    return (own.isEmpty() ? QStringLiteral("THE DATA SERVER REFUSED IT") : own) + code;
+}
+
 }  // namespace
 
-DataFileMadeUnfinished::DataFileMadeUnfinished(const QString& database, const QString& why)
-    : DbError("08006", "the data file " + database + " was made, but what follows its making was cut off (" +
-                           why + "): the program's next start on the server's computer finishes it")
+DataFileMadeUnfinished::DataFileMadeUnfinished(const QString& database, const QString& step,
+                                               const DbError& why)
+    : DbError(why.sqlstate(), "THE DATA FILE " + database + " WAS MADE, BUT " + step +
+                                  " WAS NOT DONE: " + unfinished_cause(why) +
+                                  ". THE PROGRAM'S NEXT START ON THE SERVER'S COMPUTER FINISHES IT."),
+      step_(step),
+      server_lost_(why.connection_lost())
 {
+    log_passed_over("the last steps of a data file's making", why);
 }
 
 int drop_unfinished_data_files(const DataFileServer& server)
@@ -273,18 +289,24 @@ void create_data_file(const DataFileServer& server, const QString& name, const D
         commit_sent = true;
         db.commit();
         db.close();
-        // Made: from here on nothing drops it. What follows is done again
-        // by every start on the server's computer.
+        // Made: from here on nothing drops it, and it is told made whatever
+        // befalls what follows, which every start on the server's computer
+        // does again. Those steps open sessions of their own: the maker's
+        // has waited through the whole fill.
+        admin.close();
+        const char* step = "THE RECORD OF ITS MAKING";
         try {
             if (committed)
                 committed();
-            admin.run_sql(unregister, {name, maker});
-            record_code_digest(admin, name, code_digest);
+            Db su = Db::open(server.superuser);
+            su.run_sql(unregister, {name, maker});
+            step = "THE RECORD OF ITS CODE";
+            record_code_digest(su, name, code_digest);
+            su.close();
+            step = "ITS SECURING AND ITS USERS' LOG-ONS";
             secure_data_file(server, name, how ? *how : Securing{});
         } catch (const DbError& e) {
-            if (!e.connection_lost())
-                throw;
-            throw DataFileMadeUnfinished(name, e.message());
+            throw DataFileMadeUnfinished(name, QString::fromLatin1(step), e);
         }
     } catch (const DataFileMadeUnfinished&) {
         throw;
@@ -293,10 +315,12 @@ void create_data_file(const DataFileServer& server, const QString& name, const D
         // is left for the next start, which drops it only when it was not
         // made (its row says it was being made, its listing whether it was).
         if (commit_sent)
-            throw DbError(commit_unknown_state,
-                          "the answer to the making of the data file " + name + " was lost (" + e.message() +
-                              "): the program's next start on the server's computer keeps it when it was made "
-                              "and drops it when it was not");
+            throw DbError(
+                commit_unknown_state,
+                "THE DATA SERVER'S ANSWER TO THE SAVING OF THE DATA FILE " + name + " WAS LOST (" +
+                    unfinished_cause(e) +
+                    "). THE PROGRAM'S NEXT START ON THE SERVER'S COMPUTER KEEPS IT WHEN IT WAS MADE "
+                    "AND DROPS IT WHEN IT WAS NOT.");
         drop_what_was_begun(admin, name, maker);
         throw;
     } catch (...) {

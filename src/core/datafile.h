@@ -74,8 +74,8 @@ QString data_file_owner_password(const QString& owner_secret, const QString& dat
 // taken out once the transaction committed: a making cut off at any point
 // (the server or the program gone) is found by the next start.
 // `committed`, where given, runs once the transaction committed. A failure
-// after that (the server gone before the code's record or the users'
-// roles) throws DataFileMadeUnfinished, and the file stays; a COMMIT whose
+// after that (the server gone or refusing before the code's record or the
+// users' roles) throws DataFileMadeUnfinished, and the file stays; a COMMIT whose
 // answer was lost throws DbError(commit_unknown_state), and the next start
 // keeps the file or drops it as the server holds it. Once committed the
 // data file is made the program's own (secure_data_file) as `how` says
@@ -84,12 +84,22 @@ struct Securing;
 void create_data_file(const DataFileServer& server, const QString& name, const DataFileInfo& info,
                       const std::function<void(Db&)>& fill = {}, const std::function<void()>& committed = {},
                       const Securing* how = nullptr);
-// The data file was made (its transaction committed), but what follows
-// (the record of its code, its users' roles) was cut off: the program's
-// next start on the server's computer finishes it.
+// The data file was made (its transaction committed and the server said
+// so), but a step that follows (the record of its making or of its code,
+// its securing and users' roles) was not done, for `why`: the program's
+// next start on the server's computer finishes it. Carries the code of
+// `why`.
 class DataFileMadeUnfinished : public DbError {
 public:
-    DataFileMadeUnfinished(const QString& database, const QString& why);
+    DataFileMadeUnfinished(const QString& database, const QString& step, const DbError& why);
+    // The step not done, in the program's words ("THE RECORD OF ITS CODE").
+    const QString& step() const { return step_; }
+    // It was not done because the data server could not be reached.
+    bool server_lost() const { return server_lost_; }
+
+private:
+    QString step_;
+    bool server_lost_ = false;
 };
 // Drops what create_data_file began and never finished (its program was
 // killed or it lost its server): a registered making whose maker's session

@@ -62,6 +62,27 @@ DbError error_of(const QSqlError& e)
     return DbError(e.nativeErrorCode(), msg);
 }
 
+// A failed connect comes without a code (the driver reads none before a
+// session stands). A server that was never reached (refused, gone, not
+// answering, its name unknown) said no words of its own: that is a lost
+// connection, told as one wherever the program asks. A server starting up
+// or shutting down is one too (its code, 57P03). Whatever else the server
+// said (a password refused, no such database) keeps its words.
+DbError connect_error(const DbError& found)
+{
+    if (!found.sqlstate().isEmpty())
+        return found;
+    const QString& words = found.message();
+    if (!words.contains("FATAL:"))
+        return DbError(connect_failed_state, words);
+    if (words.contains("the database system is starting up") ||
+        words.contains("the database system is shutting down") ||
+        words.contains("the database system is not yet accepting connections") ||
+        words.contains("the database system is in recovery mode"))
+        return DbError("57P03", words);
+    return found;
+}
+
 // The libpq connection under Qt's driver, or null.
 PGconn* libpq_of(const QString& name)
 {
@@ -215,7 +236,7 @@ Db Db::open(const ConnParams& p)
         c.setConnectOptions(p.catalog_search_path ? options + ";options='-c search_path=pg_catalog,pg_temp'"
                                                   : options);
         if (!c.open()) {
-            DbError e = error_of(c.lastError());
+            const DbError e = connect_error(error_of(c.lastError()));
             c = QSqlDatabase();
             QSqlDatabase::removeDatabase(db.name_);
             db.name_.clear();
@@ -409,8 +430,7 @@ void Db::restore()
             fresh.waiting_ = waiting_;
             *this = std::move(fresh);
         } catch (const DbError& e) {
-            // A server that refuses the connection says nothing of its own.
-            lost_state_ = e.sqlstate().isEmpty() ? QStringLiteral("08001") : e.sqlstate();
+            lost_state_ = e.sqlstate();
             lost_words_ = e.message();
             restore_failed_at_ = QDateTime::currentMSecsSinceEpoch();
             throw lost_error();

@@ -48,6 +48,10 @@ private:
     QString message_;
 };
 
+// The server could not be reached at a connect (refused, gone, not
+// answering), for which libpq gives no code: a lost connection
+// (sqlclient_unable_to_establish_sqlconnection).
+inline constexpr const char* connect_failed_state = "08001";
 // The server took a COMMIT whose answer was lost, and what became of it
 // could not be learnt (the standard code of an unknown transaction
 // resolution).

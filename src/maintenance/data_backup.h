@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace tarvo {
@@ -102,6 +103,36 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
 // database stays as it was, marked brought in (mark_brought_in), so the
 // start names it no more while `name` is there. A name the restore would
 // refuse is refused before anything is read.
+// A folder of a restore's (or a bringing in's) own in the temp folder,
+// which only this program's user may enter, for its private copy of the
+// backup: held by a lock on a file in it for as long as the object lives,
+// and removed with the object. A program killed meanwhile leaves the
+// folder, and its lock goes with the program.
+class RestoreCopyFolder {
+public:
+    // `kind` names the folder: "tarvo_restore", "tarvo_bring_in".
+    explicit RestoreCopyFolder(const QString& kind);
+    ~RestoreCopyFolder();
+    RestoreCopyFolder(const RestoreCopyFolder&) = delete;
+    RestoreCopyFolder& operator=(const RestoreCopyFolder&) = delete;
+    bool is_valid() const;
+    QString path() const;
+    QString file_path(const QString& name) const;
+    QString error_text() const;
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
+
+// Removes from the temp folder (`folder`, the program's temp folder when
+// empty) the folders of restores and bringings in that no live program
+// holds: what a restore killed with its program left. A folder without its
+// lock file (a program killed as it made one, or an earlier version's) is
+// removed once it is an hour old; so is an earlier version's loose list of
+// a restore. Returns how many were removed.
+int remove_left_over_restore_copies(const QString& folder = {});
+
 RestoreResult bring_in_earlier_data_file(const ServerAccess& access, const QString& database, const QString& name,
                                          const std::function<QString()>& ask_super_password = {});
 

@@ -421,6 +421,8 @@ RollOverResult roll_over(const DataFileServer& server, const ConnParams& closing
     } catch (const DataFileMadeUnfinished& e) {
         r.created = true;
         r.unfinished = e.message();
+        r.unfinished_step = e.step();
+        r.server_lost = e.server_lost();
     } catch (const DbError& e) {
         // The closing file's read may end with the server once the new
         // file stands: made is made.

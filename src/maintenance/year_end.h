@@ -45,9 +45,13 @@ struct RollOverResult {
     // What the check of the new data file found unequal (nothing was made).
     QStringList differences;
     QString error;  // the server's words on any other failure
-    // Made, but its last steps (the record of its code, its users' roles)
-    // were cut off with the server: the next start finishes them. Why.
+    // Made (the server answered its COMMIT), but a last step (the record
+    // of its code, its users' roles) was not done: the next start on the
+    // server's computer finishes it. Why, which step, and whether the
+    // server could not be reached.
     QString unfinished;
+    QString unfinished_step;
+    bool server_lost = false;
     // The answer to the COMMIT that makes it was lost: made or not, the
     // next start on the server's computer keeps or drops it as it is.
     bool outcome_unknown = false;

@@ -99,7 +99,7 @@ Reconnection log_on_reconnection(const QString& app_path, int userid, const QStr
             start_local_server_if_here(data_roots(settings, app_path), read_server_place(app_path),
                                        settings.get("server/listen"));
         } catch (const ServerError& e) {
-            throw DbError("08001", QString::fromStdString(e.what()) + " " + e.output().right(500).trimmed());
+            throw DbError(connect_failed_state, QString::fromStdString(e.what()) + " " + e.output().right(500).trimmed());
         }
     };
     r.after = [userid, role](Db& db) {

@@ -2,6 +2,10 @@
 #include "support/test_db.h"
 
 #include <QThread>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <atomic>
 #include <set>
 #include <thread>
@@ -298,4 +302,51 @@ TEST(Identifiers, OnlyPlainLowerCaseNamesAreAccepted)
         EXPECT_EQ(is_safe_identifier(c.name), c.ok) << c.name;
     EXPECT_EQ(quote_identifier("demo"), "\"demo\"");
     EXPECT_THROW(quote_identifier("x\"y"), DbError);
+}
+
+// A connect that fails is a lost connection when no server answered (a
+// port nobody listens on: the server stopped or its disk full), and keeps
+// the server's word when it answered (a password refused, no such data
+// file): one code for the first, whoever asks.
+TEST(FailedConnect, IsALostConnectionOnlyWhenNoServerAnswered)
+{
+    // A port of this computer nobody listens on: one just given up.
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(probe, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof at;
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&at), &size), 0);
+    const int unused = ntohs(at.sin_port);
+    ::close(probe);
+
+    ConnParams nobody = server_params();
+    nobody.host = "127.0.0.1";
+    nobody.port = unused;
+    ConnParams wrong_password = server_params();
+    wrong_password.user = "tarvo_no_such_role";
+    wrong_password.password = "O'Neil's";
+    ConnParams no_database = server_params("tarvo_no_such_data_file");
+    const struct {
+        const char* label;
+        ConnParams params;
+        bool lost;
+    } cases[] = {
+        {"no server listening", nobody, true},
+        {"a role the server refuses", wrong_password, false},
+        {"a data file the server does not hold", no_database, false},
+    };
+    for (const auto& c : cases) {
+        try {
+            Db::open(c.params);
+            ADD_FAILURE() << c.label << ": connected";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.connection_lost(), c.lost) << c.label << ": " << e.what();
+            if (c.lost) {
+                EXPECT_EQ(e.sqlstate(), connect_failed_state) << c.label;
+            }
+        }
+    }
 }

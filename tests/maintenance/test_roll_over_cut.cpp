@@ -52,7 +52,14 @@ TEST_P(RollOverCut, WhatIsSaidIsWhatTheServerHolds)
 
     EXPECT_EQ(r.created, c.made) << r.error.toStdString();
     if (c.made) {
-        EXPECT_TRUE(r.unfinished.contains("the program's next start on the server's computer finishes it"))
+        // Told made, with the step the next start finishes, in the
+        // program's words.
+        EXPECT_FALSE(r.outcome_unknown);
+        EXPECT_TRUE(r.server_lost) << r.unfinished.toStdString();
+        EXPECT_EQ(r.unfinished_step, "THE RECORD OF ITS MAKING");
+        EXPECT_TRUE(r.unfinished.contains("THE DATA FILE cut1011 WAS MADE, BUT THE RECORD OF ITS MAKING WAS NOT "
+                                          "DONE: THE DATA SERVER COULD NOT BE REACHED [08001]. THE PROGRAM'S "
+                                          "NEXT START ON THE SERVER'S COMPUTER FINISHES IT."))
             << r.unfinished.toStdString();
         EXPECT_TRUE(held("cut1011").listed);
     } else {
@@ -92,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
     Points, RollOverCut,
     ::testing::Values(CutCase{"before anything is made", "CREATING DATABASE", false},
                       CutCase{"while the new year is filled", "COPYING INVENTORY", false},
-                      CutCase{"after the commit", "FINISHING NEW FILE", true}),
+                      CutCase{"after the commit, as its tail opens its next session", "FINISHING NEW FILE", true}),
     [](const ::testing::TestParamInfo<CutCase>& i) {
         std::string s;
         for (const char* p = i.param.label; *p; ++p) s += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';

@@ -201,9 +201,10 @@ void fin_year::Command1_Click()
     if (r.created) {
         show_status("NEW FILE " + roll.next.name + " CREATED", -1);
         if (!r.unfinished.isEmpty())
-            state_.ask("NEW FILE " + roll.next.name +
-                           " CREATED. THE DATA SERVER WENT AWAY AS ITS LAST STEPS WERE DONE: START THE PROGRAM "
-                           "AGAIN ON THE SERVER'S COMPUTER, WHICH FINISHES THEM.\n\n" + r.unfinished,
+            state_.ask("NEW FILE " + roll.next.name + " CREATED. " + r.unfinished_step + " WAS NOT DONE" +
+                           (r.server_lost ? QStringLiteral(": THE DATA SERVER COULD NOT BE REACHED") : QString()) +
+                           ". START THE PROGRAM AGAIN ON THE SERVER'S COMPUTER, WHICH FINISHES IT.\n\n" +
+                           r.unfinished,
                        mb_exclamation, "TARVO");
         state_.ask("NEW FILE CREATED. EXIT FROM SOFTWARE.", mb_ok, QString());
         return;

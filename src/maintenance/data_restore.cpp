@@ -1,0 +1,1005 @@
+// The restore of a backup into a new data file, and the bringing in of an
+// earlier version's database by the same road. The backup itself is made
+// in data_backup.cpp.
+#include "data_backup.h"
+
+#include "core/copy_in.h"
+#include "core/datafile.h"
+#include "core/dbserver.h"
+#include "core/schema_upgrade.h"
+#include "core/side_by_side.h"
+#include "core/kept_summaries.h"
+#include "core/program_log.h"
+#include "core/settings.h"
+#include "core/work_tables.h"
+#include "startup/datafile_list.h"
+#include "startup/user_roles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+namespace tarvo {
+
+namespace {
+
+// The file in a restore's folder whose lock says a live program holds it.
+const char held_file_name[] = "held";
+
+// The folder's lock, taken without waiting: -1 when a live program holds
+// it (or the file is not there or not a plain file of this user's).
+int take_folder_lock(const QString& folder, int flags)
+{
+    const int fd = ::open(QFile::encodeName(folder + "/" + held_file_name).constData(),
+                          flags | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+struct RestoreCopyFolder::Parts {
+    explicit Parts(const QString& kind) : dir(QDir::tempPath() + "/" + kind + "_XXXXXX") {}
+    QTemporaryDir dir;
+    int held = -1;
+};
+
+RestoreCopyFolder::RestoreCopyFolder(const QString& kind) : parts_(std::make_unique<Parts>(kind))
+{
+    if (parts_->dir.isValid())
+        parts_->held = take_folder_lock(parts_->dir.path(), O_CREAT | O_EXCL | O_RDWR);
+}
+
+RestoreCopyFolder::~RestoreCopyFolder()
+{
+    // The folder goes first, then its lock: a start never finds it free
+    // while it stands for this program.
+    parts_->dir.remove();
+    if (parts_->held >= 0)
+        ::close(parts_->held);
+}
+
+bool RestoreCopyFolder::is_valid() const
+{
+    return parts_->dir.isValid() && parts_->held >= 0;
+}
+QString RestoreCopyFolder::path() const
+{
+    return parts_->dir.path();
+}
+QString RestoreCopyFolder::file_path(const QString& name) const
+{
+    return parts_->dir.filePath(name);
+}
+QString RestoreCopyFolder::error_text() const
+{
+    return parts_->dir.isValid() ? QString::fromLocal8Bit(std::strerror(errno)) : parts_->dir.errorString();
+}
+
+int remove_left_over_restore_copies(const QString& folder)
+{
+    const QDir temp(folder.isEmpty() ? QDir::tempPath() : folder);
+    const QDateTime hour_ago = QDateTime::currentDateTime().addSecs(-3600);
+    int removed = 0;
+    for (const QFileInfo& f :
+         temp.entryInfoList({"tarvo_restore_*", "tarvo_bring_in_*"},
+                            QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        // This user's own alone, never a link another put there.
+        if (f.isSymLink() || f.ownerId() != ::getuid())
+            continue;
+        if (f.isFile()) {
+            // An earlier version's list of a restore, beside its folder.
+            if (f.fileName().endsWith(".list") && f.lastModified() < hour_ago && QFile::remove(f.filePath()))
+                ++removed;
+            continue;
+        }
+        const QString path = f.absoluteFilePath();
+        if (!QFileInfo::exists(path + "/" + held_file_name)) {
+            if (f.lastModified() < hour_ago && QDir(path).removeRecursively())
+                ++removed;
+            continue;
+        }
+        const int lock = take_folder_lock(path, O_RDONLY);
+        if (lock < 0)
+            continue;  // a live restore's
+        if (QDir(path).removeRecursively())
+            ++removed;
+        ::close(lock);
+    }
+    return removed;
+}
+
+QString filter_restore_name_key(const QString& typed)
+{
+    QString out;
+    for (QChar c : typed)
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+            out += c;
+    return out;
+}
+
+namespace {
+
+QString dumped_database(const QString& file)
+{
+    // A list reads the file alone: the tool is given no password.
+    const ToolResult listed = run_pg_tool("pg_restore", {"-l", file}, false, {});
+    static const QRegularExpression dbname(
+        "^;\\s+dbname:\\s+(\\S+)\\s*$",
+        QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = dbname.match(listed.output);
+    return listed.ok() && m.hasMatch() ? m.captured(1) : QString();
+}
+
+// The users the restored file keeps no verifier for take the verifiers of
+// their roles of the data file the backup was made from, when those roles
+// are on this server: the server's superuser reads them from the catalog,
+// the owner writes them.
+void take_verifiers_of_source(const ServerAccess& access, Db& owner, const QString& file)
+{
+    const auto without = owner.rows(
+        "select u.userid from public.users u where u.userid > 0 "
+        "and not exists (select 1 from public.user_verifiers v where v.userid = u.userid)");
+    if (without.empty())
+        return;
+    const QString source = dumped_database(file);
+    if (!is_safe_identifier(source))
+        return;
+    Db catalog = Db::open(access.as_program(access.maintenance_db));
+    for (const QVariantMap& u : without) {
+        const int userid = u.value("userid").toInt();
+        const QVariant verifier =
+            catalog.scalar("select a.rolpassword from pg_catalog.pg_authid a where a.rolname = ?",
+                           {data_file_role_name("user" + QString::number(userid), source)});
+        if (verifier.isValid() && !verifier.isNull() && is_verifier(verifier.toString()))
+            owner.run_sql(
+                "insert into public.user_verifiers (userid, verifier) values (?, ?) "
+                "on conflict (userid) do nothing",
+                {userid, verifier});
+    }
+}
+
+// What a backup's table of contents (the restore tool's list of it) holds:
+// its entries of rows and sequence values in the program's schema, and the
+// marks of the structure steps the data file it was made from had taken.
+struct BackupContents {
+    struct Entry {
+        QString line;  // the list's line, which the tool takes back to restore that entry alone
+        QString kind;  // "TABLE DATA" or "SEQUENCE SET"
+        QString name;
+    };
+    std::vector<Entry> entries;
+    QSet<QString> tables;       // "schema.table" of each TABLE entry
+    QStringList rows_of;        // "schema.table" of each TABLE DATA entry
+    QSet<QString> objects;      // "KIND name" of each entry in public
+};
+
+BackupContents read_contents(const QString& listing)
+{
+    static const QRegularExpression entry(R"(^\d+; \d+ \d+ (.+?) (\S+) (\S+) (\S+)\s*$)");
+    BackupContents c;
+    for (const QString& line : listing.split('\n')) {
+        if (line.startsWith(';'))
+            continue;
+        const QRegularExpressionMatch m = entry.match(line);
+        if (!m.hasMatch())
+            continue;
+        const QString kind = m.captured(1);
+        const QString schema = m.captured(2);
+        const QString name = m.captured(3);
+        if (kind == "TABLE")
+            c.tables.insert(schema + "." + name);
+        if (kind == "TABLE DATA")
+            c.rows_of << schema + "." + name;
+        if (schema != "public")
+            continue;
+        c.objects.insert(kind + " " + name);
+        if (kind == "TABLE DATA" || kind == "SEQUENCE SET")
+            c.entries.push_back({line, kind, name});
+    }
+    return c;
+}
+
+// The structure step of the data file a backup was made from, when the
+// backup does not carry its `tarvo_schema` (a dump by a user, who does not
+// read it): the last step whose mark the backup holds. A step that leaves no
+// mark of its own is counted taken when a later one's is there.
+int step_by_marks(const BackupContents& c)
+{
+    static const struct {
+        int step;
+        const char* object;
+    } marks[] = {
+        {3, "TABLE released_marks"},          {4, "SEQUENCE bills_code_seq"},
+        {6, "TABLE bill_patients"},           {7, "INDEX inventory_opening_day"},
+        {8, "INDEX bills_day_units"},         {9, "INDEX bills_saved_patient"},
+    };
+    int step = 0;
+    for (const auto& m : marks)
+        if (c.objects.contains(QString::fromLatin1(m.object)))
+            step = std::max(step, m.step);
+    return step;
+}
+
+// The restore tool run on the backup without a server, writing to its
+// standard output what a restore of the entries of `list` would send:
+// `each_line` gets every line (without its end), the rows of a table among
+// them; false stops the reading.
+struct ToolReading {
+    bool finished = false;  // the tool read the file whole and ended well
+    QString errors;         // what it said on its error output
+};
+
+ToolReading read_with_tool(const QString& file, const QString& list,
+                           const std::function<bool(const char*, qsizetype)>& each_line)
+{
+    ToolReading out;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C.UTF-8");
+    env.remove("PGPASSWORD");
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start(pg_bin_dir() + "/pg_restore", {"--data-only", "-L", list, "-f", "-", file});
+    if (!p.waitForStarted(30000)) {
+        out.errors = "cannot start pg_restore";
+        return out;
+    }
+    QByteArray buffer;
+    bool stopped = false;
+    // Hands every whole line of what came to `each_line`; false once it stopped.
+    auto take = [&] {
+        buffer += p.readAllStandardOutput();
+        qsizetype at = 0;
+        for (;;) {
+            const char* start = buffer.constData() + at;
+            const void* nl = std::memchr(start, '\n', size_t(buffer.size() - at));
+            if (!nl)
+                break;
+            const qsizetype length = static_cast<const char*>(nl) - start;
+            if (!each_line(start, length)) {
+                stopped = true;
+                break;
+            }
+            at += length + 1;
+        }
+        buffer.remove(0, at);
+        return !stopped;
+    };
+    while (p.state() != QProcess::NotRunning || p.bytesAvailable() > 0) {
+        if (p.bytesAvailable() == 0 && !p.waitForReadyRead(600000) && p.state() != QProcess::NotRunning &&
+            p.bytesAvailable() == 0) {
+            out.errors = "pg_restore gave nothing for ten minutes";
+            stopped = true;
+            break;
+        }
+        if (!take())
+            break;
+    }
+    if (!stopped) {
+        p.waitForFinished(600000);
+        take();
+    }
+    if (!stopped && !buffer.isEmpty() && !each_line(buffer.constData(), buffer.size()))
+        stopped = true;
+    if (stopped) {
+        p.kill();
+        p.waitForFinished(30000);
+        out.errors += QString::fromLocal8Bit(p.readAllStandardError());
+        return out;
+    }
+    out.errors += QString::fromLocal8Bit(p.readAllStandardError());
+    out.finished = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return out;
+}
+
+QString damaged_text(const QString& file)
+{
+    return "THE BACKUP FILE " + QFileInfo(file).fileName() +
+           " IS DAMAGED: IT CANNOT BE READ WHOLE. NOTHING RESTORED. RESTORE AN EARLIER BACKUP.";
+}
+
+// The words for a file the restore tool could not list: a file that is
+// no backup at all, a plain text of statements, or a damaged backup.
+QString unlisted_text(const QString& file, const ToolResult& listed)
+{
+    const QString name = QFileInfo(file).fileName();
+    if (listed.output.contains("text format dump", Qt::CaseInsensitive))
+        return "THE FILE " + name +
+               " IS A DATABASE WRITTEN OUT AS STATEMENTS, NOT A BACKUP MADE BY THIS PROGRAM. A RESTORE TAKES "
+               "ONLY THE PROGRAM'S OWN BACKUPS. NOTHING RESTORED.";
+    QFile f(file);
+    QByteArray head;
+    if (f.open(QIODevice::ReadOnly))
+        head = f.read(5);
+    if (head != "PGDMP")
+        return "THE FILE " + name + " IS NOT A BACKUP OF A DATA FILE. NOTHING RESTORED.";
+    return damaged_text(file);
+}
+
+// A column name of a backup, whatever it holds, quoted for a statement's text.
+QString quoted_column(QString name)
+{
+    return '"' + name.replace('"', "\"\"") + '"';
+}
+
+const char own_statements_text[] = "The backup holds statements of its own beside its rows.";
+
+// A backup's column names, as the restore tool writes them in a COPY.
+QStringList copy_columns(const QString& list)
+{
+    static const QRegularExpression column(R"re((?:"((?:[^"]|"")*)"|([a-z_][a-z0-9_$]*))(?:, |$))re");
+    QStringList out;
+    qsizetype at = 0;
+    while (at < list.size()) {
+        const QRegularExpressionMatch m = column.match(list, at, QRegularExpression::NormalMatch,
+                                                       QRegularExpression::AnchorAtOffsetMatchOption);
+        if (!m.hasMatch())
+            return {};
+        out << (m.captured(0).startsWith('"') ? m.captured(1).replace("\"\"", "\"") : m.captured(2));
+        at = m.capturedEnd(0);
+    }
+    return out;
+}
+
+// What the reading of a backup's rows found besides them.
+struct RowsRead {
+    QStringList left_out_columns;  // "table.column" the program's tables do not have
+};
+
+// Reads the rows of the entries of `list` from the backup and writes them
+// with statements of the program's own on the owner's connection `o`, in its
+// transaction: each table's COPY is written anew from the program's table
+// and the backup's column names (a column the table does not have takes its
+// rows' values into a column of its own, dropped after), each sequence's
+// value set by a bound call. The text the tool writes before the entries
+// (its settings, the backup's search path, encoding and the like) and every
+// entry's statement are the file's: nothing of them runs. A text there that
+// is not the tool's own plain form refuses the file. `tables` names the
+// tables whose rows are taken (a TABLE DATA entry of any other is refused),
+// `sequences` the sequences. `status` is told of each table as its rows begin.
+RowsRead write_rows(Db& o, const QString& file, const QString& list, const QSet<QString>& tables,
+                    const QSet<QString>& sequences, const std::function<void(const QString&)>& status)
+{
+    static const QRegularExpression entry_head(R"(^-- (Data for )?Name: )");
+    static const QRegularExpression copy_head(R"(^COPY public\.([a-z_][a-z0-9_]*) \((.*)\) FROM stdin;$)");
+    static const QRegularExpression setval(
+        R"(^SELECT pg_catalog\.setval\('public\.([a-z_][a-z0-9_]*)', (-?[0-9]{1,19}), (true|false)\);$)");
+    // The tool's own lines before the entries and between them.
+    static const QRegularExpression tool_line(
+        R"(^(--.*|SET (statement_timeout|lock_timeout|idle_in_transaction_session_timeout|)"
+        R"(standard_conforming_strings|check_function_bodies|xmloption|client_min_messages|row_security|)"
+        R"(default_tablespace|default_table_access_method) = [A-Za-z0-9_']*;|)"
+        R"(SET client_encoding = 'UTF8';|SELECT pg_catalog\.set_config\('search_path', '', false\);|)"
+        R"(SET search_path = ''?;|\\(un)?restrict [A-Za-z0-9]+|)$)");
+    RowsRead read;
+    std::optional<CopyIn> copying;
+    QStringList dropped_after;  // "table"."column" of columns made for a backup's own
+    QString refused;
+    QByteArray pending;  // rows read, not yet sent
+    qint64 rows_sent = 0;  // of the table being copied
+    QSet<QString> copied;  // the tables whose rows came
+    bool damaged = false;
+    QHash<QString, QSet<QString>> columns_of;
+    for (const QVariantMap& c : o.rows("select c.relname::text as t, a.attname::text as col "
+                                       "from pg_catalog.pg_attribute a join pg_catalog.pg_class c "
+                                       "on c.oid = a.attrelid where c.relnamespace = "
+                                       "'public'::pg_catalog.regnamespace and c.relkind = 'r' "
+                                       "and a.attnum > 0 and not a.attisdropped"))
+        columns_of[c.value("t").toString()].insert(c.value("col").toString());
+    auto flush = [&] {
+        if (!pending.isEmpty() && copying)
+            copying->put(pending.constData(), pending.size());
+        pending.clear();
+    };
+    const ToolReading tool = read_with_tool(file, list, [&](const char* data, qsizetype size) {
+        if (copying) {
+            if (size == 2 && data[0] == '\\' && data[1] == '.') {
+                flush();
+                // The server took every row read, or the file is damaged.
+                if (copying->end() != rows_sent)
+                    damaged = true;
+                copying.reset();
+                return !damaged;
+            }
+            // A backslash and a dot that no backslash escapes end a COPY's
+            // rows where they stand: the server would take the rows before
+            // them and drop the rest without a word. The tool writes a dot
+            // of the data plain, so only a damaged or crafted file has one.
+            for (const char* at = data; (at = static_cast<const char*>(std::memchr(at, '\\', size_t(data + size - at))));
+                 at += 2)
+                if (at + 1 < data + size && at[1] == '.') {
+                    damaged = true;
+                    return false;
+                }
+            ++rows_sent;
+            pending.append(data, size);
+            pending.append('\n');
+            if (pending.size() >= (1 << 20))
+                flush();
+            return true;
+        }
+        const QString line = QString::fromUtf8(data, size);
+        if (entry_head.match(line).hasMatch() || tool_line.match(line).hasMatch())
+            return true;
+        if (const QRegularExpressionMatch m = copy_head.match(line); m.hasMatch()) {
+            const QString table = m.captured(1);
+            const QStringList columns = copy_columns(m.captured(2));
+            if (!tables.contains(table) || columns.isEmpty()) {
+                refused = own_statements_text;
+                return false;
+            }
+            // Each table's rows come once.
+            if (copied.contains(table)) {
+                damaged = true;
+                return false;
+            }
+            copied.insert(table);
+            rows_sent = 0;
+            if (status)
+                status("RESTORING " + table.toUpper());
+            QStringList quoted;
+            for (const QString& c : columns) {
+                if (!columns_of.value(table).contains(c)) {
+                    // Kept as text while the rows come in, dropped after.
+                    o.run_sql("alter table public." + quote_identifier(table) + " add column " +
+                              quoted_column(c) + " text");
+                    columns_of[table].insert(c);
+                    dropped_after << "public." + quote_identifier(table) + " drop column " + quoted_column(c);
+                    read.left_out_columns << table + "." + c;
+                }
+                quoted << quoted_column(c);
+            }
+            copying.emplace(o, "COPY public." + quote_identifier(table) + " (" + quoted.join(", ") +
+                                   ") FROM STDIN");
+            return true;
+        }
+        if (const QRegularExpressionMatch m = setval.match(line); m.hasMatch()) {
+            if (!sequences.contains(m.captured(1))) {
+                refused = own_statements_text;
+                return false;
+            }
+            o.scalar("select pg_catalog.setval(?::pg_catalog.regclass, ?::bigint, ?::boolean)",
+                     {"public." + quote_identifier(m.captured(1)), m.captured(2), m.captured(3) == "true"});
+            return true;
+        }
+        refused = own_statements_text;
+        return false;
+    });
+    if (!refused.isEmpty())
+        throw DbError("42501", refused);
+    if (damaged)
+        throw DbError("XX001", "the backup's rows are not whole");
+    if (copying || !tool.finished)
+        throw DbError("XX001", "the backup could not be read whole: " + tool.errors.trimmed());
+    for (const QString& d : dropped_after) o.run_sql("alter table " + d);
+    return read;
+}
+
+// The backup's tarvo_schema step, read alone from its rows; none when the
+// backup does not carry them.
+std::optional<int> backup_step(const QString& file, const BackupContents& c)
+{
+    // Beside the restore's copy, in its own folder.
+    QTemporaryFile list(QFileInfo(file).absolutePath() + "/step_XXXXXX.list");
+    std::optional<int> step;
+    for (const BackupContents::Entry& e : c.entries)
+        if (e.kind == "TABLE DATA" && e.name == "tarvo_schema" && list.open()) {
+            list.write(e.line.toUtf8() + "\n");
+            list.close();
+        }
+    if (list.fileName().isEmpty())
+        return step;
+    static const QRegularExpression copy_head(R"(^COPY public\.tarvo_schema \((.*)\) FROM stdin;$)");
+    std::optional<int> column;
+    read_with_tool(file, list.fileName(), [&](const char* data, qsizetype size) {
+        const QString line = QString::fromUtf8(data, size);
+        if (column) {
+            if (line != "\\.") {
+                const QStringList fields = line.split('\t');
+                bool ok = false;
+                const int v = *column < fields.size() ? fields[*column].toInt(&ok) : 0;
+                if (ok)
+                    step = v;
+            }
+            return false;
+        }
+        if (const QRegularExpressionMatch m = copy_head.match(line); m.hasMatch()) {
+            const QStringList columns = copy_columns(m.captured(1));
+            if (!columns.contains("step"))
+                return false;
+            column = int(columns.indexOf("step"));
+        }
+        return true;
+    });
+    return step;
+}
+
+// What of the program's tables a COPY would keep up row by row, dropped
+// before the rows go in and made once after them, each by one sort: the
+// keys (`keys`, statements that make them again, in the restore's
+// transaction) and the indexes no key stands on (`indexes`, built once the
+// rows are committed).
+struct DroppedIndex {
+    QString table;
+    QString definition;
+};
+
+struct Dropped {
+    QStringList keys;
+    std::vector<DroppedIndex> indexes;
+};
+
+Dropped drop_keys_and_indexes(Db& o)
+{
+    Dropped dropped;
+    for (const QVariantMap& i :
+         o.rows("select pg_catalog.pg_get_indexdef(i.indexrelid) as def, t.relname::text as t, "
+                "pg_catalog.quote_ident(x.relname) as name from pg_catalog.pg_index i "
+                "join pg_catalog.pg_class x on x.oid = i.indexrelid "
+                "join pg_catalog.pg_class t on t.oid = i.indrelid "
+                "where t.relnamespace = 'public'::pg_catalog.regnamespace and t.relkind = 'r' "
+                "and not exists (select 1 from pg_catalog.pg_constraint k where k.conindid = i.indexrelid)")) {
+        dropped.indexes.push_back({i.value("t").toString(), i.value("def").toString()});
+        o.run_sql("drop index public." + i.value("name").toString());
+    }
+    for (const QVariantMap& k :
+         o.rows("select pg_catalog.quote_ident(t.relname) as t, pg_catalog.quote_ident(k.conname) as name, "
+                "pg_catalog.pg_get_constraintdef(k.oid) as def from pg_catalog.pg_constraint k "
+                "join pg_catalog.pg_class t on t.oid = k.conrelid "
+                "where t.relnamespace = 'public'::pg_catalog.regnamespace and t.relkind = 'r' "
+                "and k.contype in ('p', 'u') order by t.relname, k.conname")) {
+        const QString table = "alter table public." + k.value("t").toString();
+        dropped.keys << table + " add constraint " + k.value("name").toString() + " " + k.value("def").toString();
+        o.run_sql(table + " drop constraint " + k.value("name").toString());
+    }
+    return dropped;
+}
+
+// The sessions of the owner's log-on that a restore's last work runs on
+// side by side: the index builds and the kept summaries' checks take each
+// a core of the server, and a table's index builds share what the system
+// caches of it.
+constexpr int restore_sessions = 4;
+
+// The indexes dropped for the rows built again, and the kept summaries a
+// backup gave checked against the rows, side by side on sessions of the
+// owner's log-on to the committed data file: the statements of the
+// largest tables first. Returns the summaries whose kept rows differ from
+// what the rows give.
+QSet<QString> build_and_check(const ConnParams& owner, const std::vector<DroppedIndex>& indexes,
+                              const QSet<QString>& summaries_taken)
+{
+    std::vector<Db> sessions;
+    for (int i = 0; i < restore_sessions; ++i) {
+        sessions.push_back(Db::open(owner));
+        // The data file's schema is the program's, made by the restore.
+        sessions.back().run_sql("set search_path = public, pg_catalog");
+    }
+    QHash<QString, qint64> size;
+    for (const QVariantMap& t : sessions.front().rows(
+             "select c.relname::text as t, pg_catalog.pg_relation_size(c.oid) as size from pg_catalog.pg_class c "
+             "where c.relnamespace = 'public'::pg_catalog.regnamespace and c.relkind = 'r'"))
+        size.insert(t.value("t").toString(), t.value("size").toLongLong());
+    struct Work {
+        qint64 size;
+        QString statement;
+        QString summary;  // the summary a check is of
+    };
+    std::vector<Work> work;
+    // A check groups the whole of its rows and sums them, which takes
+    // longer than any index build: the checks first.
+    for (const KeptSummary& k : kept_summaries)
+        if (summaries_taken.contains(k.table))
+            work.push_back({size.value(k.rows), kept_summary_drift_count(k), k.table});
+    for (const DroppedIndex& i : indexes) work.push_back({size.value(i.table), i.definition, {}});
+    std::stable_sort(work.begin(), work.end(), [](const Work& a, const Work& b) {
+        return a.summary.isEmpty() != b.summary.isEmpty() ? b.summary.isEmpty() : a.size > b.size;
+    });
+    QStringList statements;
+    for (const Work& w : work) statements << w.statement;
+    const std::vector<QVariant> values = run_side_by_side(sessions, statements);
+    QSet<QString> differing;
+    for (size_t i = 0; i < work.size(); ++i)
+        if (!work[i].summary.isEmpty() && values[i].toLongLong() != 0)
+            differing.insert(work[i].summary);
+    return differing;
+}
+
+// The file read once, into a copy of the restore's own in `own` that nobody
+// else may write: what is checked is what is restored, whatever happens to
+// the file meanwhile (a file swapped after its check). Then its contents
+// and the structure step it was made at. Empty words when it may be
+// restored; else why not.
+struct BackupRead {
+    QString file;  // the restore's own copy
+    BackupContents contents;
+    int step = 0;
+};
+
+QString read_backup(const QString& named_file, const RestoreCopyFolder& own, BackupRead& read)
+{
+    const QString& shown = named_file;  // what messages name
+    read.file = own.file_path("restored.backup");
+    if (!own.is_valid() || !QFile::copy(named_file, read.file))
+        return damaged_text(shown);
+    QFile::setPermissions(read.file, QFile::ReadOwner | QFile::WriteOwner);
+
+    const ToolResult listed = run_pg_tool("pg_restore", {"-l", read.file}, false, {});
+    if (!listed.ok())
+        return unlisted_text(shown, listed);
+    read.contents = read_contents(listed.output);
+    // A data file's backup holds its firm and its users: one of another
+    // database holds neither; a backup whose list holds those tables
+    // without their rows is damaged.
+    if (!read.contents.tables.contains("public.super") && !read.contents.tables.contains("public.users"))
+        return "THE BACKUP HOLDS NO DATA FILE: NO FIRM AND NO USERS ARE IN IT (A BACKUP OF ANOTHER "
+               "DATABASE?). NOTHING RESTORED.";
+    if (!read.contents.rows_of.contains("public.super") || !read.contents.rows_of.contains("public.users"))
+        return damaged_text(shown);
+    // The version of the program the backup was made by: a newer one's is
+    // refused, an older one's brought up by the steps of an upgrade.
+    const std::optional<int> carried = backup_step(read.file, read.contents);
+    read.step = carried ? *carried : step_by_marks(read.contents);
+    if (read.step > latest_structure_step())
+        return QString("THE BACKUP WAS MADE BY A NEWER VERSION OF THE PROGRAM (STRUCTURE %1; THIS VERSION "
+                       "KNOWS UP TO %2). RESTORE IT WITH THAT VERSION. NOTHING RESTORED.")
+            .arg(read.step)
+            .arg(latest_structure_step());
+    return {};
+}
+
+// What the restore takes of a backup: the rows of the program's own tables
+// and the values of its sequences, as its schema makes them. The reports'
+// work tables are scratch; what the data file records of its own schema
+// stays the program's; the kept summaries are taken from a backup of this
+// version's structure (and checked once committed), written anew from the
+// rows for an older one.
+struct RestorePlan {
+    QSet<QString> tables;
+    QSet<QString> sequences;
+    QStringList list_lines;  // the restore tool's list of the entries taken
+    QStringList left_out;    // tables of the backup not the program's
+    QSet<QString> summaries_taken;
+};
+
+RestorePlan plan_restore(const BackupRead& read)
+{
+    QSet<QString> known;
+    for (const QString& t : program_table_names()) known.insert(t);
+    QSet<QString> work;
+    for (const QString& w : work_table_names()) work.insert(w);
+    RestorePlan plan;
+    for (const BackupContents::Entry& e : read.contents.entries) {
+        if (e.kind == "SEQUENCE SET") {
+            plan.sequences.insert(e.name);
+            plan.list_lines << e.line;
+            continue;
+        }
+        if (work.contains(e.name) || e.name == "tarvo_schema")
+            continue;
+        if (!known.contains(e.name)) {
+            plan.left_out << e.name;
+            continue;
+        }
+        if (is_kept_summary(e.name)) {
+            if (read.step != latest_structure_step())
+                continue;
+            plan.summaries_taken.insert(e.name);
+        }
+        plan.tables.insert(e.name);
+        plan.list_lines << e.line;
+    }
+    for (const QString& t : read.contents.rows_of)
+        if (!t.startsWith("public."))
+            plan.left_out << t;
+    return plan;
+}
+
+// The words a reading of the backup that failed is thrown with, turned into
+// the damaged backup's words by the restore.
+const char reading_failed[] = "reading failed";
+
+// What a restore's filling leaves for the steps after its commit.
+struct Filled {
+    std::vector<DroppedIndex> indexes;  // dropped for the rows, not yet built again
+    QStringList left_out_columns;
+};
+
+// The new data file's transaction, on its owner's connection `o`: the rows
+// of the schema's own making taken out, the keys and indexes dropped, the
+// backup's rows written past the triggers and the keys made again; then
+// the firm and users checked, the verifiers of the data file it was made
+// from taken, the super user's password asked for where he has none (into
+// `how`), and an older structure's step set for the upgrade the securing
+// takes.
+Filled fill_restored_file(Db& o, const ServerAccess& access, const BackupRead& read, const RestorePlan& plan,
+                          const QString& list, const std::function<QString()>& ask_super_password, Securing& how,
+                          const std::function<void(const QString&)>& status)
+{
+    // The program's tables hold the backup's rows alone: none of those the
+    // schema writes into a new data file.
+    QStringList all;
+    for (const QString& t : program_table_names())
+        if (t != "tarvo_schema" &&
+            o.scalar("select pg_catalog.to_regclass(?) is not null", {"public." + quote_identifier(t)}).toBool())
+            all << "public." + quote_identifier(t);
+    if (!all.isEmpty())
+        o.run_sql("truncate " + all.join(", "));
+    Dropped dropped = drop_keys_and_indexes(o);
+    RowsRead rows;
+    write_past_triggers(o, [&] {
+        try {
+            rows = write_rows(o, read.file, list, plan.tables, plan.sequences, status);
+        } catch (const DbError& e) {
+            if (e.sqlstate() == "XX001")
+                throw DbError("XX001", reading_failed);
+            throw;
+        }
+    });
+    // The keys stand when the rows are committed.
+    for (const QString& k : dropped.keys) o.run_sql(k);
+    if (!o.scalar("select exists (select 1 from public.super) and exists (select 1 from public.users)").toBool())
+        throw DbError("02000", "THE BACKUP HOLDS NO DATA FILE: NO FIRM OR NO USERS ARE IN IT. "
+                               "NOTHING RESTORED.");
+    // A data file is one firm's.
+    if (const qint64 firms = o.scalar("select count(*) from public.super").toLongLong(); firms != 1)
+        throw DbError("22000", QString("THE BACKUP HOLDS %1 FIRMS WHERE A DATA FILE HOLDS ONE: IT IS NO BACKUP OF "
+                                       "THIS PROGRAM'S. NOTHING RESTORED.")
+                                   .arg(firms));
+    // A key sequence at its last value would refuse every new row.
+    const QVariant spent = o.scalar(
+        "select pg_catalog.string_agg(s.sequencename::text, ', ' order by s.sequencename) "
+        "from pg_catalog.pg_sequences s where s.schemaname = 'public' and s.last_value >= s.max_value");
+    if (!spent.isNull() && !spent.toString().isEmpty())
+        throw DbError("22000", "THE BACKUP SETS THE KEY SEQUENCE " + spent.toString().toUpper() +
+                                   " AT ITS LAST VALUE: NO NEW ROW COULD BE SAVED. IT IS DAMAGED OR NO BACKUP "
+                                   "OF THIS PROGRAM'S. NOTHING RESTORED.");
+    take_verifiers_of_source(access, o, read.file);
+    // A backup of an earlier version kept the rates of the bulk rate
+    // change without saying so.
+    o.run_sql(
+        "update public.super set ori_tax_kept = 1 where coalesce(ori_tax_kept, 0) = 0 "
+        "and exists (select 1 from public.inventory i where i.ori_tax is not null)");
+    // A super user without a password is given one by whoever restored the
+    // file, now: nobody else may give him one first. A password the backup
+    // kept in the clear is no verifier: the securing drops it (a user whose
+    // roles on this server gave him his own, above, keeps that).
+    const bool unclaimed = o.scalar(
+                                "select exists (select 1 from public.users u where u.userid = 1) "
+                                "and not exists (select 1 from public.user_verifiers v "
+                                "                where v.userid = 1) "
+                                "and not exists (select 1 from public.users u where u.userid = 1 "
+                                "                and public.tarvo_is_verifier(u.password))")
+                               .toBool();
+    if (unclaimed && ask_super_password) {
+        const QString typed = ask_super_password();
+        if (!typed.isEmpty())
+            how.super_verifier = make_verifier(normalized_password(typed));
+    }
+    // The steps of an upgrade from the backup's structure on are taken when
+    // the data file is made the program's own, on a data file with its
+    // indexes (a step may make one of them).
+    if (read.step < latest_structure_step()) {
+        for (const DroppedIndex& i : dropped.indexes) o.run_sql(i.definition);
+        dropped.indexes.clear();
+        o.run_sql("update public.tarvo_schema set step = ?", {read.step});
+    }
+    return {dropped.indexes, rows.left_out_columns};
+}
+
+// The committed data file, still the restore's (its mark stands until the
+// end), finished on the owner's log-on: the indexes built and the kept
+// summaries checked on sessions side by side, which see the rows; the
+// summaries the backup gave kept where they are what the rows give, any
+// other written anew from the rows; the row keys' sequences past the rows.
+void finish_restored_file(const ConnParams& owner, const std::vector<DroppedIndex>& indexes,
+                          const QSet<QString>& summaries_taken)
+{
+    const QSet<QString> differing = build_and_check(owner, indexes, summaries_taken);
+    Db o = Db::open(owner);
+    // The data file's schema is the program's, made by the restore.
+    o.run_sql("set search_path = public, pg_catalog");
+    for (const KeptSummary& k : kept_summaries)
+        if (!summaries_taken.contains(k.table) || differing.contains(k.table))
+            o.scalar(QString("select public.%1()").arg(k.refill));
+    // A backup of an earlier version holds no values of the row keys'
+    // sequences: they go on past its rows.
+    raise_row_keys(o);
+}
+
+// Whatever a failed restore made dropped, its roles and its mark with it;
+// false when the server could not be reached (the next start drops it).
+bool drop_restored_file(const ServerAccess& access, const QString& name)
+{
+    try {
+        Db admin = Db::open(access.as_program(access.maintenance_db));
+        admin.run_sql("drop database if exists " + quote_identifier(name) + " with (force)");
+        drop_data_file_roles(admin, name);
+        return !admin.scalar("select 1 from pg_catalog.pg_roles r where r.rolname = ?",
+                             {data_file_role_name("restore", name)})
+                    .isValid();
+    } catch (const DbError& e) {
+        log_passed_over("dropping a refused restore's data file", e);
+        return false;
+    }
+}
+
+}  // namespace
+
+RestoreResult restore_data_file(const ServerAccess& access, const QString& name, const QString& named_file,
+                                const std::function<QString()>& ask_super_password,
+                                const std::function<void(const QString&)>& status)
+{
+    const auto tell = [&](const QString& text) {
+        if (status)
+            status(text);
+    };
+    RestoreResult r;
+    if (!is_listed_database_name(name) || filter_restore_name_key(name) != name) {
+        r.outcome = RestoreOutcome::bad_name;
+        return r;
+    }
+    const DataFileServer server = access.data_file_server();
+    // The restore's mark is in use from here to the end (whatever is
+    // dropped on the way): a start elsewhere leaves it and the data file it
+    // fills.
+    std::optional<LogOnInUse> in_use;
+    try {
+        in_use.emplace(server, "restore", name);
+        Db maintenance = Db::open(access.as_program(access.maintenance_db));
+        if (maintenance.scalar("select 1 from pg_catalog.pg_database where datname = ?", {name}).isValid()) {
+            r.outcome = RestoreOutcome::exists;
+            return r;
+        }
+    } catch (const DbError& e) {
+        r.detail = e.message();
+        return r;
+    }
+
+    const RestoreCopyFolder own("tarvo_restore");
+    BackupRead read;
+    r.detail = read_backup(named_file, own, read);
+    if (!r.detail.isEmpty())
+        return r;
+    const RestorePlan plan = plan_restore(read);
+    QStringList left_out = plan.left_out;
+    QTemporaryFile list(own.file_path("restore_XXXXXX.list"));
+    if (!list.open()) {
+        r.detail = "The restore's list cannot be written: " + list.errorString();
+        return r;
+    }
+    list.write(plan.list_lines.join('\n').toUtf8() + "\n");
+    list.close();
+
+    // From the mark on, whatever the restore made is dropped when it fails:
+    // at once, or at the next start when the server cannot be reached now.
+    auto failed = [&](const QString& why) {
+        r.detail = why;
+        if (!drop_restored_file(access, name))
+            r.detail += "\n\nTHE DATA SERVER COULD NOT BE REACHED TO TAKE AWAY WHAT THE RESTORE BEGAN: " + name +
+                        " IS NOT A DATA FILE, AND THE NEXT START OF THE PROGRAM ON THIS COMPUTER DROPS IT.";
+        return r;
+    };
+    tell("MARKING THE RESTORE");
+    try {
+        mark_restore_under_way(server, name);
+    } catch (const DbError& e) {
+        return failed(e.message());
+    }
+    // How the committed data file is made the program's own, once: its
+    // code installed anew (the rows were written by a file of anybody's
+    // making) and the super user's password given, when the restore asked
+    // for it.
+    Securing how;
+    how.reinstall = true;
+    Filled filled;
+    tell("CREATING DATABASE");
+    try {
+        create_data_file(
+            server, name, DataFileInfo{},
+            [&](Db& o) {
+                tell("EMPTYING NEW FILE");
+                filled = fill_restored_file(o, access, read, plan, list.fileName(), ask_super_password, how, status);
+            },
+            [&] { tell("SECURING NEW FILE"); }, &how);
+    } catch (const DbError& e) {
+        return failed(e.message() == reading_failed ? damaged_text(named_file) : e.message());
+    }
+    left_out << filled.left_out_columns;
+    tell("CHECKING NEW FILE");
+    try {
+        finish_restored_file(server.owner(name), filled.indexes, plan.summaries_taken);
+        tell("FINISHING NEW FILE");
+        end_restore_mark(server, name);
+    } catch (const DbError& e) {
+        return failed(e.message());
+    }
+    in_use.reset();
+    r.tool.exit_code = 0;  // the restore tool read the file whole
+    r.left_out = left_out;
+    r.outcome = RestoreOutcome::restored;
+    return r;
+}
+
+
+RestoreResult bring_in_earlier_data_file(const ServerAccess& access, const QString& database, const QString& name,
+                                         const std::function<QString()>& ask_super_password)
+{
+    RestoreResult r;
+    if (!is_listed_database_name(name) || filter_restore_name_key(name) != name) {
+        r.outcome = RestoreOutcome::bad_name;
+        return r;
+    }
+    try {
+        Db maintenance = Db::open(access.as_program(access.maintenance_db));
+        if (maintenance.scalar("select 1 from pg_catalog.pg_database where datname = ?", {name}).isValid()) {
+            r.outcome = RestoreOutcome::exists;
+            return r;
+        }
+    } catch (const DbError& e) {
+        r.detail = e.message();
+        return r;
+    }
+    if (!data_files_out_of_sight(access, {database}).contains(database)) {
+        r.detail = "THE DATABASE " + database + " HOLDS NO DATA FILE OF AN EARLIER VERSION. NOTHING BROUGHT IN.";
+        return r;
+    }
+    // The dump is the bringing in's alone: in a folder only this program's
+    // user may enter, gone with it.
+    const RestoreCopyFolder folder("tarvo_bring_in");
+    if (!folder.is_valid()) {
+        r.detail = "The database's rows cannot be written down: " + folder.error_text();
+        return r;
+    }
+    const QString file = folder.file_path(database + ".backup");
+    const DataFileServer server = access.data_file_server();
+    {
+        // The reader is in use from before it is made until it is dropped.
+        std::optional<LogOnInUse> in_use;
+        try {
+            in_use.emplace(server, "reader", database);
+            const ConnParams reader = make_reader(server, database);
+            r.tool = make_backup(reader, database, file);
+        } catch (const DbError& e) {
+            r.detail = e.message();
+        }
+        if (in_use)
+            drop_reader(server, database);  // not another bringing in's
+    }
+    if (!r.tool.ok()) {
+        if (r.detail.isEmpty())
+            r.detail = "THE DATABASE " + database + " COULD NOT BE READ WHOLE. NOTHING BROUGHT IN.";
+        return r;
+    }
+    r = restore_data_file(access, name, file, ask_super_password);
+    if (r.outcome == RestoreOutcome::restored) {
+        try {
+            mark_brought_in(access, database, name);
+        } catch (const DbError& e) {
+            log_passed_over("marking a database brought in", e);
+        }
+    }
+    return r;
+}
+
+}  // namespace tarvo
