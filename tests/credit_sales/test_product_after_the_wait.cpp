@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <functional>
 
@@ -97,6 +98,7 @@ TEST_F(ProductAfterTheWait, NothingOfTheProductStaysOnceItsListIsEmptied)
             EXPECT_EQ(f->line_entry().txt_stk->text(), "") << "the minimum of the product before";
             EXPECT_EQ(f->palette().color(QPalette::Window), plain) << "the low-stock colour of the product before";
         }
+        db().reconnect_when_lost({});
         f->bill_slots() = billing::BillSlots{};
         Desk::close_child(f);
         QApplication::processEvents();

@@ -10,8 +10,6 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QStyle>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -97,8 +95,8 @@ permissions::permissions(SharedState& state, QWidget* parent) : QWidget(parent),
                            {1500, 2000, 3000, 3000, 0, 1000, 0}, {});
     g1->setColumnHidden(col_mnu_name, true);
     g1->setColumnHidden(col_row_id, true);
-    // As wide as the menus' captions and PERMIT beside them need, where the
-    // screen has the room.
+    // As wide as the menus' captions and PERMIT beside them need (on a desk
+    // narrower than that, the desk scrolls).
     std::array<int, 4> captions{};
     for (int c = 0; c < 4; ++c) captions[size_t(c)] = g1->columnWidth(c);
     const QFontMetrics fm(f);
@@ -108,9 +106,7 @@ permissions::permissions(SharedState& state, QWidget* parent) : QWidget(parent),
                 std::max(captions[size_t(m.depth)], fm.horizontalAdvance(plain_caption(m.caption)) + 12);
     const int grid_needs = std::accumulate(captions.begin(), captions.end(), 0) + g1->columnWidth(col_permit) +
                            2 * g1->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 24;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int room = screen ? screen->availableGeometry().width() - 48 : px(11355);
-    setFixedSize(std::clamp(grid_needs, px(11355), std::max(room, px(11355))), px(9255));
+    setFixedSize(std::max(grid_needs, px(11355)), px(9255));
     paint_box(Combo1, masters::plain_colour);
 
     auto* top = new QHBoxLayout;
