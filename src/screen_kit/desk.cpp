@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRect>
 #include <algorithm>
 
 namespace tarvo {
@@ -43,6 +44,23 @@ void Desk::place_child(QWidget* form, int left, int top)
         y = std::max(0, std::min(y, area->height() - frame->height()));
     }
     frame->move(x, y);
+}
+
+void Desk::place_on_desk(QWidget* window)
+{
+    const QMdiArea* area = mdi();
+    const QWidget* main = desk_widget();
+    if (!area || !main || !window)
+        return;
+    const QRect room(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+    // Until a window is first shown the window manager has told nothing of
+    // its frame; the main window's is the same.
+    const QRect inner = main->geometry();
+    const QRect outer = main->frameGeometry();
+    const QSize frame(outer.width() - inner.width(), outer.height() - inner.height());
+    window->resize(window->size().boundedTo(room.size() - frame).expandedTo(window->minimumSize()));
+    // A window's position is its frame's.
+    window->move(room.topLeft());
 }
 
 bool Desk::close_when_deactivated(QWidget* form)

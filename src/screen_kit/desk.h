@@ -79,6 +79,10 @@ public:
     static void close_child(QWidget* form);
     // Moves a child screen's frame to a place given in layout units, kept inside the desk.
     static void place_child(QWidget* form, int left, int top);
+    // Places a window of its own (not a child screen) over the desk: its
+    // frame's top left at the desk's, no larger than the desk with the
+    // frame a window manager puts round it (the main window's own).
+    void place_on_desk(QWidget* window);
     // Closes `form` as soon as another screen of the desk is activated;
     // false when the form is not (yet) a child screen.
     static bool close_when_deactivated(QWidget* form);

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QTimer>
 
 namespace tarvo {
 
@@ -23,6 +24,45 @@ int title_room(const QString& title)
 
 namespace {
 
+// The window a box belongs to: the one the user is in, whose step asked
+// (a start form, a dialog over the main window), else the program's own.
+// The window manager keeps a box over the window it belongs to.
+QWidget* asking_window(QWidget* program_window)
+{
+    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible())
+        return active;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+        return modal;
+    return program_window;
+}
+
+// A box the user must answer takes the pointer back from a wait cursor of
+// the step that asked, and comes to the front with the keys once shown;
+// the step's wait cursor returns with the answer.
+class BoxInFront {
+public:
+    explicit BoxInFront(QDialog& box) : waits_(0)
+    {
+        while (QApplication::overrideCursor()) {
+            QApplication::restoreOverrideCursor();
+            ++waits_;
+        }
+        QTimer::singleShot(0, &box, [&box] {
+            box.raise();
+            box.activateWindow();
+        });
+    }
+    ~BoxInFront()
+    {
+        for (int i = 0; i < waits_; ++i) QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    BoxInFront(const BoxInFront&) = delete;
+    BoxInFront& operator=(const BoxInFront&) = delete;
+
+private:
+    int waits_;
+};
+
 // A message box sizes itself to its text and buttons alone; a spacer across
 // its whole grid keeps it as wide as its title needs.
 void widen_for_title(QMessageBox& box)
@@ -37,7 +77,7 @@ void widen_for_title(QMessageBox& box)
 QString text_asked(QWidget* parent, const QString& prompt, const QString& title, QLineEdit::EchoMode echo,
                    const QString& default_text, bool* ok)
 {
-    QInputDialog box(parent);
+    QInputDialog box(asking_window(parent));
     box.setWindowTitle(title);
     box.setLabelText(prompt);
     box.setTextEchoMode(echo);
@@ -47,6 +87,7 @@ QString text_asked(QWidget* parent, const QString& prompt, const QString& title,
         asked->setTextFormat(Qt::PlainText);
         asked->setMinimumWidth(title_room(title));
     }
+    const BoxInFront in_front(box);
     const bool taken = box.exec() == QDialog::Accepted;
     if (ok)
         *ok = taken;
@@ -57,7 +98,7 @@ QString text_asked(QWidget* parent, const QString& prompt, const QString& title,
 
 int QtMsgBox::show(const QString& prompt, int style, const QString& title)
 {
-    QMessageBox box(parent_);
+    QMessageBox box(asking_window(parent_));
     // Plain text: a prompt may carry a user's or a workstation's name, or
     // the server's words, none of them markup.
     box.setTextFormat(Qt::PlainText);
@@ -87,6 +128,7 @@ int QtMsgBox::show(const QString& prompt, int style, const QString& title)
     const size_t def = (style & mb_default2) && buttons.size() > 1 ? 1 : 0;
     box.setDefaultButton(buttons[def].b);
     widen_for_title(box);
+    const BoxInFront in_front(box);
     const int r = box.exec();
     for (const B& b : buttons)
         if (r == b.b)

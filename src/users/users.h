@@ -53,6 +53,11 @@ inline const QString invalid_password = "INVALID PASSWORD.";
 inline const QString old_password_wrong = "INVALID OLD PASSWORD. PERMISSION TO CHANGE PASSWORD IS DENIED.";
 inline const QString changes_incomplete = "CHANGES INCOMPLETE. TRY AGAIN";
 inline const QString changed = "SUCCESSFULLY CHANGED.";
+// A user added, by the name kept (lower case).
+inline QString added(const QString& name)
+{
+    return "USER " + name + " ADDED.";
+}
 inline const QString super_not_deleted = "SUPER USER CAN ONLY BE MODIFIED. THIS ACCOUNT CAN NOT BE DELETED.";
 inline const QString in_day_book =
     "THIS USER NAME HAS BEEN RECORDED IN DAY BOOK  AND HENCE CANNOT BE DELETED. ";

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -75,8 +76,8 @@ protected:
     QComboBox* list = nullptr;
 };
 
-// Alt alone marks the bar (its first menu lit, none open, the keys with the
-// bar); Esc lets it go and the keys go on into the box that had them.
+// Alt alone marks the bar (its first menu lit and drawn so, none open, the
+// keys with the bar); Esc lets it go and the keys go on into the box that had them.
 TEST_F(DeskKeys, EscFromTheMarkedMenuBarGivesTheKeysBackToTheScreen)
 {
     open_screen();
@@ -88,6 +89,15 @@ TEST_F(DeskKeys, EscFromTheMarkedMenuBarGivesTheKeysBackToTheScreen)
                                    [] { return std::string("no menu lit"); }));
     EXPECT_EQ(w.menuBar()->activeAction(), w.menuBar()->actions().value(0));
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "Alt alone opened a menu";
+    // Lit as the user sees it: the first menu drawn in the highlight colour.
+    const QRect first = w.menuBar()->actionGeometry(w.menuBar()->actions().value(0));
+    const QImage drawn = w.menuBar()->grab(first).toImage();
+    const QColor lit = w.menuBar()->palette().color(QPalette::Highlight);
+    int lit_pixels = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            lit_pixels += drawn.pixelColor(x, y) == lit ? 1 : 0;
+    EXPECT_GT(lit_pixels, drawn.width() * drawn.height() / 3) << "the first menu is not drawn lit";
     QTest::keyClick(w.menuBar(), Qt::Key_Escape);
     EXPECT_TRUE(tarvo::test::comes([&] { return w.menuBar()->activeAction() == nullptr; }, "the bar letting go",
                                    [&] { return w.menuBar()->activeAction()->text().toStdString(); }))

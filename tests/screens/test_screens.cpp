@@ -18,6 +18,11 @@
 #include "support/focus.h"
 #include "support/test_db.h"
 #include "users/main_menu.h"
+#include "startup/startup_fixture.h"
+#include "users/forms/permissions.h"
+#include "maintenance/forms/restore.h"
+#include "billing/forms/sale_bill_form.h"
+#include "billing/forms/sale_bill_line_entry.h"
 #include "support/wait.h"
 
 #include <QAbstractButton>
@@ -1071,6 +1076,202 @@ void save_shot(QWidget* w, const QString& dir, const QString& name)
     const QPixmap shot = desktop ? w->screen()->grabWindow(0) : w->grab();
     EXPECT_TRUE(shot.save(QDir(dir).filePath(name + ".png"))) << name.toStdString();
 }
+
+// Every window a bill screen opens, in the room a desktop leaves it (on a
+// 1024 x 768 screen too): a window of its own, with the frame a window
+// manager puts round it, within the screen; a screen of the desk inside the
+// desk. Its captions whole, and the bill finder's lines with every column
+// in sight.
+TEST_F(ScreensTest, EveryWindowABillScreenOpensFitsTheDesk)
+{
+    auto w = open_desk();
+    QApplication::setActiveWindow(w.get());
+    closer.stop();
+    const QRect screen = w->screen()->availableGeometry();
+    const qlonglong mcode = db().scalar("select mcode from inventory where a_sqty > 0 and exp_dt > current_date "
+                                        "group by mcode order by count(*) desc, mcode limit 1")
+                                .toLongLong();
+    std::set<QString> measured;
+    std::string where;
+    const auto measure = [&](QWidget* window) {
+        const std::string what = where + ": " + window->objectName().toStdString();
+        measured.insert(window->objectName());
+        if (window->isWindow()) {
+            const QSize framed = window->size().grownBy(desktop_frame);
+            EXPECT_LE(framed.width(), screen.width()) << what << " is " << window->width() << " px wide";
+            EXPECT_LE(framed.height(), screen.height()) << what << " is " << window->height() << " px high";
+        } else {
+            const QRect room = w->mdi()->viewport()->rect();
+            EXPECT_TRUE(room.contains(window->parentWidget()->geometry())) << what << " lies beyond the desk";
+        }
+        for (const QString& f : tarvo::test::cut_texts(window)) ADD_FAILURE() << what << ": " << f.toStdString();
+        if (auto* lines = window->findChild<QTableWidget*>("g2"); lines && window->objectName() == "find_bill")
+            for (const QString& f : tarvo::test::columns_out_of_sight(lines))
+                ADD_FAILURE() << what << ": " << f.toStdString();
+    };
+    // A window shown modally is measured and closed as its user would close it.
+    QTimer modal_watch;
+    modal_watch.setInterval(20);
+    QObject::connect(&modal_watch, &QTimer::timeout, [&] {
+        if (QWidget* m = QApplication::activeModalWidget(); m && m->isVisible()) {
+            measure(m);
+            m->close();
+        }
+    });
+    modal_watch.start();
+    const auto measure_desk_screen = [&](const char* name) {
+        for (QMdiSubWindow* sw : frames(*w))
+            if (sw->widget() && sw->widget()->objectName() == name) {
+                measure(sw->widget());
+                sw->close();
+            }
+    };
+
+    for (const char* menu : {"mmsal", "count_bill", "credit_bill", "mnu_db_note"}) {
+        where = menu;
+        clear_desk(*w);
+        ASSERT_TRUE(w->run_menu(menu));
+        QApplication::processEvents();
+        ASSERT_EQ(frames(*w).size(), 1);
+        auto* bill = qobject_cast<billing::SaleBillForm*>(frames(*w)[0]->widget());
+        ASSERT_NE(bill, nullptr);
+        bill->cmd_find_Click();
+        if (bill->Command8)
+            bill->Command8_Click();
+        QComboBox* product = bill->line_entry().Combo_prod;
+        product->setCurrentIndex(product->findData(mcode));
+        QApplication::processEvents();
+        ASSERT_GT(bill->g3->rowCount(), 0);
+        bill->g3->setCurrentCell(0, 0);
+        bill->g3_F12();
+        if (bill->member().adding.code_click_labels) {
+            bill->lbl_code_Click();
+            QApplication::processEvents();
+            measure_desk_screen("bar_code");
+        }
+        if (bill->g4->rowCount() > 0) {
+            bill->g4->setCurrentCell(0, 0);
+            bill->g4_Click();
+            QApplication::processEvents();
+            measure_desk_screen("frm_prod");
+        }
+        if (!bill->member().parts.return_fills && bill->Command2->isVisible()) {
+            bill->Command2_Click();
+            QApplication::processEvents();
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->objectName() == "frm_reg_prods" && top->isVisible()) {
+                    measure(top);
+                    top->close();
+                }
+        }
+        bill->bill_slots() = billing::BillSlots{};
+    }
+    modal_watch.stop();
+    clear_desk(*w);
+    for (const char* window : {"find_bill", "find_debit", "frm_estimate", "express_inv", "bar_code", "frm_prod"})
+        EXPECT_TRUE(measured.count(window)) << window << " was not opened";
+}
+
+// The commands of the year-end and conversion screens, and of the restore,
+// each reached by its key: Alt with its letter or its frame's digit, Tab
+// out of a list; and Esc closes the users' small screens.
+TEST_F(ScreensTest, TheYearEndConversionAndRestoreCommandsAreReachedByKeys)
+{
+    auto w = open_desk();
+    QApplication::setActiveWindow(w.get());
+    struct Case {
+        const char* menu;
+        Qt::Key key;
+        const char* control;  // a button is pressed, a box takes the focus
+    };
+    const Case cases[] = {
+        {"mnu_next_yr", Qt::Key_M, "Command1"}, {"mnu_next_yr", Qt::Key_T, "Check1"},
+        {"mnu_next_yr", Qt::Key_P, "Command3"}, {"mnu_next_yr", Qt::Key_C, "Command4"},
+        {"conv_sale", Qt::Key_3, "tex1"},       {"conv_sale", Qt::Key_V, "Command4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.menu) + " Alt+" + QKeySequence(c.key).toString().toStdString());
+        clear_desk(*w);
+        ASSERT_TRUE(w->run_menu(c.menu));
+        QMdiSubWindow* sw = tarvo::test::active_sub_window(w->mdi());
+        ASSERT_NE(sw, nullptr);
+        QWidget* target = sw->widget()->findChild<QWidget*>(c.control);
+        ASSERT_NE(target, nullptr);
+        int pressed = 0;
+        if (auto* b = qobject_cast<QAbstractButton*>(target)) {
+            // What the command does is its own tests'; here, that the key presses it.
+            QObject::disconnect(b, &QAbstractButton::clicked, nullptr, nullptr);
+            QObject::connect(b, &QAbstractButton::clicked, [&pressed] { ++pressed; });
+        }
+        ASSERT_NE(focus_in(w.get()), nullptr);
+        key_in(w.get(), c.key, Qt::AltModifier);
+        tarvo::test::settle();
+        if (qobject_cast<QAbstractButton*>(target))
+            EXPECT_EQ(pressed, 1);
+        else
+            EXPECT_TRUE(has_focus(target));
+    }
+    clear_desk(*w);
+
+    // The restore, a window of the start form: Tab leaves the list of
+    // backups for the name, whose caption's key comes back to it, and
+    // Alt+R restores (nothing without a name: the name box waits).
+    restore form(state);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.g->setFocus();
+    ASSERT_TRUE(key_to(form.g, Qt::Key_Tab));
+    EXPECT_TRUE(has_focus(form.Text1));
+    form.Drive1->setFocus();
+    ASSERT_TRUE(key_to(form.Drive1, Qt::Key_P, Qt::AltModifier));
+    EXPECT_TRUE(has_focus(form.g));
+    ASSERT_TRUE(key_to(form.g, Qt::Key_D, Qt::AltModifier));
+    EXPECT_TRUE(has_focus(form.Text1));
+    form.Drive1->setFocus();
+    int restores = 0;
+    QObject::connect(form.Command1, &QAbstractButton::clicked, [&restores] { ++restores; });
+    ASSERT_TRUE(key_to(form.Drive1, Qt::Key_R, Qt::AltModifier));
+    EXPECT_TRUE(tarvo::test::wait_until([&restores] { return restores == 1; })) << "R E S T O R E not pressed";
+    EXPECT_TRUE(has_focus(form.Text1));
+    ASSERT_TRUE(key_to(form.Text1, Qt::Key_Escape));
+    EXPECT_TRUE(tarvo::test::wait_until([&form] { return !form.isVisible(); })) << "Esc left the restore open";
+
+    // Esc closes "User - Add New" and "USER PERMISSIONS" as the other screens.
+    QApplication::setActiveWindow(w.get());
+    for (const char* menu : {"mnu_usr_add", "mnu_usr_per"}) {
+        SCOPED_TRACE(menu);
+        clear_desk(*w);
+        ASSERT_TRUE(w->run_menu(menu));
+        ASSERT_NE(tarvo::test::active_sub_window(w->mdi()), nullptr);
+        ASSERT_NE(focus_in(w.get()), nullptr);
+        key_in(w.get(), Qt::Key_Escape);
+        EXPECT_TRUE(tarvo::test::sub_windows_are(w->mdi(), 0));
+    }
+}
+
+// USER PERMISSIONS shows PERMIT, the column a user acts on, without a
+// sideways scroll (on a 1024 x 768 screen too).
+TEST_F(ScreensTest, ThePermissionsGridShowsPermitInView)
+{
+    auto w = open_desk();
+    QApplication::setActiveWindow(w.get());
+    tarvo::test::TestUsers(db(), file.name()).add(2, "ravi", "first");
+    ASSERT_TRUE(w->run_menu("mnu_usr_per"));
+    QMdiSubWindow* sw = tarvo::test::active_sub_window(w->mdi());
+    ASSERT_NE(sw, nullptr);
+    auto* form = qobject_cast<users::permissions*>(sw->widget());
+    ASSERT_NE(form, nullptr);
+    ASSERT_GT(form->Combo1->count(), 0) << "no user to give rights to";
+    form->Combo1->setCurrentIndex(0);
+    form->Command1_Click();
+    QApplication::processEvents();
+    ASSERT_GT(form->g1->rowCount(), 10);
+    EXPECT_EQ(tarvo::test::columns_out_of_sight(form->g1), QStringList());
+    EXPECT_TRUE(w->mdi()->viewport()->rect().contains(sw->geometry())) << "the screen lies beyond the desk";
+    clear_desk(*w);
+}
+
 
 TEST_F(ScreensTest, DISABLED_WriteScreenshots)
 {

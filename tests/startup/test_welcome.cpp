@@ -60,7 +60,10 @@ TEST_F(WelcomeTest, WithoutDataFolderOnlyServerButtonsAreOffered)
         EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
     EXPECT_EQ(w.Text1->text(), state.db_server);
     EXPECT_EQ(w.g->rowCount(), 0);
-    EXPECT_TRUE(w.g->isColumnHidden(0));
+    // Each row names its data file, so that two copies of one firm's year differ.
+    EXPECT_FALSE(w.g->isColumnHidden(0));
+    EXPECT_EQ(w.g->horizontalHeaderItem(0)->text(), "Data File Name");
+    EXPECT_GT(w.g->columnWidth(0), 0);
 }
 
 TEST_F(WelcomeTest, TwoDataFoldersAskBeforeGoingOn)

@@ -99,9 +99,13 @@ TEST_F(UserForms, AddAUserFromTheKeyboard)
     EXPECT_TRUE(tarvo::test::has_focus(f->Command1));
     EXPECT_EQ(f->Label3->text(), "Press Enter / Space Bar to SAVE");
 
+    // The user is told that the name was added, once the boxes are empty.
     msg.expect("ACCEPT ?", ans_yes);
+    msg.expect("USER " + name.toLower() + " ADDED.");
     QTest::keyClick(f->Command1, Qt::Key_Return);
-    EXPECT_EQ(msg.shown().back().title, "TARVO : CONFIRMATION");
+    tarvo::test::expect_boxes_done(msg);
+    ASSERT_GE(msg.shown().size(), 2u);
+    EXPECT_EQ(msg.shown()[msg.shown().size() - 2].title, "TARVO : CONFIRMATION");
     EXPECT_TRUE(f->Text1->text().isEmpty());
     EXPECT_TRUE(f->Text3->text().isEmpty());
     EXPECT_TRUE(tarvo::test::has_focus(f->Text1));

@@ -7,6 +7,7 @@
 #include "core/msgbox.h"
 #include "core/shared_state.h"
 #include "sale_bill_form.h"
+#include "screen_kit/grid_fit.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -92,7 +93,9 @@ find_bill::find_bill(SharedState& state, QWidget* parent) : QDialog(parent), sta
     setModal(true);
 
     menu_bar = new QMenuBar(this);
-    menu_bar->setGeometry(0, 0, 1192, 22);
+    // Laid out for the room a dialog has on a 1024 x 768 screen under a
+    // window manager's title bar.
+    menu_bar->setGeometry(0, 0, 1000, 22);
     mnu_copy = menu_bar->addMenu("Copy Bill");
     mnu_copy->setObjectName("mnu_copy");
     mnu_copy_cash = mnu_copy->addAction("Copy to Bill");
@@ -106,29 +109,29 @@ find_bill::find_bill(SharedState& state, QWidget* parent) : QDialog(parent), sta
 
     Label1 = label(this, "Label1", "For Reg Cust Select From List,  Else Type Partial Name.",
                    QRect(8, 30, 400, 18));
-    combo_cust = list_box(this, "combo_cust", QRect(8, 50, 300, 24));
+    combo_cust = list_box(this, "combo_cust", QRect(8, 50, 260, 24));
     // A partial name is searched as typed: completing it to the first
     // customer that starts so would miss every other bill of that name.
     combo_cust->setCompleter(nullptr);
-    Label5 = label(this, "Label5", "Addr1", QRect(318, 53, 40, 18));
+    Label5 = label(this, "Label5", "Addr1", QRect(276, 53, 40, 18));
     Text1 = new QLineEdit(this);
     Text1->setObjectName("Text1");
-    Text1->setGeometry(360, 50, 140, 24);
-    Command1 = bill_button(this, "Command1", "List &Products", QRect(508, 50, 110, 26));
-    Combo_prod = list_box(this, "Combo_prod", QRect(626, 50, 340, 24));
-    Command2 = bill_button(this, "Command2", "&Find", QRect(976, 50, 90, 26));
+    Text1->setGeometry(318, 50, 128, 24);
+    Command1 = bill_button(this, "Command1", "List &Products", QRect(454, 50, 110, 26));
+    Combo_prod = list_box(this, "Combo_prod", QRect(572, 50, 320, 24));
+    Command2 = bill_button(this, "Command2", "&Find", QRect(900, 50, 92, 26));
 
     const QStringList headings = found_bill_headings();
     const auto bills = [&](const QString& name, const QString& caption, int y) {
         label(this, name + "_caption", caption, QRect(8, y, 200, 18));
-        return bill_grid(this, name, headings, {1200, 1200, 1500, 1500, 4000}, QRect(8, y + 18, 650, 142));
+        return bill_grid(this, name, headings, {1000, 1100, 1300, 1100, 3300}, QRect(8, y + 18, 540, 142));
     };
     g1 = bills("g1", "Cash Bills", 84);
     g3 = bills("g3", "Counter Bills", 248);
     g4 = bills("g4", "Credit Bills", 412);
-    g2 = bill_grid(this, "g2", bill_line_headings(), {3000, 1100, 625, 625, 1100, 1100},
-                   QRect(666, 102, 518, 470));
-    setFixedSize(1192, 580);
+    g2 = bill_grid(this, "g2", bill_line_headings(), {2300, 1000, 600, 600, 1000, 1000},
+                   QRect(556, 102, 436, 470));
+    setFixedSize(1000, 580);
 
     connect(combo_cust, &QComboBox::activated, this, &find_bill::combo_cust_Click);
     connect(combo_cust, &QComboBox::editTextChanged, this, &find_bill::combo_cust_Change);
@@ -187,6 +190,8 @@ void find_bill::Form_Load()
         combo_cust_Change();
     }
     Combo_prod->setCurrentIndex(-1);
+    // The first customer stands chosen, selected: a name typed replaces it.
+    combo_cust->lineEdit()->selectAll();
 }
 
 void find_bill::empty_list(QTableWidget* t)
@@ -314,6 +319,8 @@ void find_bill::list_Click(FinderList l)
     for (const QStringList& cells : bill_lines(state_.conn, l, number)) append_cells(g2, cells, 6);
     for (int r = 0; r < g2->rowCount(); ++r)
         g2->item(r, 0)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The bill's lines show every column whole beside the lists.
+    fit_columns_within(g2);
 }
 
 void find_bill::mnu_mod_Click(FinderList l)

@@ -90,6 +90,10 @@ void SaleBillForm::empty_choice_grids()
 
 void SaleBillForm::Combo_prod_Click()
 {
+    // A batch code kept while no batch is listed is that of this product's
+    // own last batch, never another product's.
+    if (line_->product() != choice_mcode_)
+        line_->lbl_code->clear();
     empty_choice_grids();
     if (p4) {
         p4->show();
@@ -231,6 +235,15 @@ void SaleBillForm::Combo_prod_Change()
                          line_->txt_pack, line_->txt_rate})
         e->clear();
     line_->tex_exp->clear();
+    // Nor does anything name the product before: its batch, its stock and
+    // minimum, or the colour they gave the screen.
+    line_->lbl_code->clear();
+    line_->lbl_qty->clear();
+    line_->txt_stk->clear();
+    if (m_.parts.min_stock) {
+        setAutoFillBackground(false);
+        setPalette(QPalette());
+    }
 }
 
 void SaleBillForm::g3_RowColChange()

@@ -87,6 +87,8 @@ convertsales::convertsales(SharedState& state, QWidget* parent) : QWidget(parent
     g1->verticalHeader()->hide();
     g1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Tab leaves the list for the next frame; the arrows go along it.
+    g1->setTabKeyNavigation(false);
     g1->setGeometry(8, 40, 290, 280);
     for (const auto& [c, w] : {std::pair{0, 1250}, std::pair{1, 1000}, std::pair{2, 1500}})
         g1->setColumnWidth(c, px(w));
@@ -117,14 +119,14 @@ convertsales::convertsales(SharedState& state, QWidget* parent) : QWidget(parent
     Text5 = edit("Text5", Frame2, QRect(140, 22, 60, 24));
     Command3 = button("Command3", "&Print Cash Bills", Frame2, QRect(206, 22, 108, 24));
 
-    Frame3 = new QGroupBox("Daybok Updations", this);
+    Frame3 = new QGroupBox("Daybok Updations ( &3 )", this);
     Frame3->setObjectName("Frame3");
     Frame3->setGeometry(8, 340, 500, 60);
     label("From", Frame3, QRect(8, 24, 40, 22));
     tex1 = edit("tex1", Frame3, QRect(50, 22, 80, 24), "99/99/99;_");
     label("To Date", Frame3, QRect(140, 24, 50, 22));
     tex2 = edit("tex2", Frame3, QRect(194, 22, 80, 24), "99/99/99;_");
-    Command4 = button("Command4", "Create Vouchers", Frame3, QRect(284, 22, 120, 24));
+    Command4 = button("Command4", "Create &Vouchers", Frame3, QRect(284, 22, 120, 24));
     for (QLineEdit* e : {tex1, tex2})
         e->setStyleSheet("QLineEdit:focus { background-color: #80FFFF; }");
 

@@ -203,6 +203,7 @@ MDIForm1::MDIForm1(SharedState& state, QWidget* parent)
     state_.conn.wait_with(server_wait_in(statusBar()));
 
     build_menus();
+    light_marked_menus();
     handlers_.insert("mnu_rel_data", [this] { mnu_rel_data_Click(); });
     handlers_.insert("mnu_change", [this] { mnu_change_Click(); });
     handlers_.insert("all_hide", [this] { all_hide_Click(); });

@@ -151,6 +151,8 @@ private:
     void backup_finished(const QString& file, bool ok, const QString& output);
     // Marks the menu bar for the next key, as Alt alone does.
     void mark_menu_bar();
+    // A menu of the bar marked by the keys is drawn lit, as an open one is.
+    void light_marked_menus();
     // Alt with a printable letter, and the same key sent on with no text.
     static bool alt_letter(const QKeyEvent* ke);
     static bool send_without_text(QObject* watched, QEvent* event);

@@ -12,6 +12,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
+#include <QStyleOption>
 
 namespace tarvo {
 
@@ -20,7 +22,34 @@ namespace {
 constexpr Qt::KeyboardModifiers shortcut_modifiers =
     Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier;
 
+// The bar's style draws a menu lit only while it is open; one marked by
+// the keys (Alt alone, the arrows along the bar) is lit all the same, so
+// that the user sees where the next Down or Enter goes.
+class LitMenuBarStyle : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element == CE_MenuBarItem && (option->state & State_Selected) && !(option->state & State_Sunken)) {
+            if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+                QStyleOptionMenuItem lit = *item;
+                lit.state |= State_Sunken;
+                QProxyStyle::drawControl(element, &lit, painter, widget);
+                return;
+            }
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
 }  // namespace
+
+void MDIForm1::light_marked_menus()
+{
+    auto* style = new LitMenuBarStyle;
+    style->setParent(menuBar());
+    menuBar()->setStyle(style);
+}
 
 bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
 {

@@ -36,13 +36,13 @@ const int grid_height = 200;
 
 fin_year::fin_year(SharedState& state, QWidget* parent)
     : QWidget(parent),
-      Command1(new QPushButton("Make New File for Next Year", this)),
-      Check1(new QCheckBox("CHANGE TO NEW KARNATAKA TAX RULES 5, 14 AND 0", this)),
+      Command1(new QPushButton("&Make New File for Next Year", this)),
+      Check1(new QCheckBox("CHANGE TO NEW KARNATAKA &TAX RULES 5, 14 AND 0", this)),
       Command2(new QPushButton(this)),
       g1(new QTableWidget(grid_rows, grid_columns, this)),
       RichTextBox1(new QTextEdit(this)),
-      Command3(new QPushButton("GET PREVIOUS PENDING BILLS", this)),
-      Command4(new QPushButton("GET PREVIOUS CLOSING BALANCES", this)),
+      Command3(new QPushButton("GET PREVIOUS &PENDING BILLS", this)),
+      Command4(new QPushButton("GET PREVIOUS &CLOSING BALANCES", this)),
       state_(state)
 {
     setObjectName("fin_year");

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -28,7 +29,7 @@ restore::restore(SharedState& state, QWidget* parent)
       dir_label(new QLabel(this)),
       g(new QTableWidget(0, 5, this)),
       Text1(new QLineEdit(this)),
-      Command1(new QPushButton("R E S T O R E", this)),
+      Command1(new QPushButton("&R E S T O R E", this)),
       state_(state)
 {
     setObjectName("restore");
@@ -47,9 +48,13 @@ restore::restore(SharedState& state, QWidget* parent)
     grid->addWidget(Drive1, 0, 0);
     grid->addWidget(dir_label, 1, 0);
     grid->addWidget(Dir1, 2, 0, 3, 1);
-    grid->addWidget(new QLabel("Path of Backup File To Be Restored", this), 0, 1);
+    auto* backups = new QLabel("&Path of Backup File To Be Restored", this);
+    backups->setBuddy(g);
+    grid->addWidget(backups, 0, 1);
     grid->addWidget(g, 1, 1, 2, 2);
-    grid->addWidget(new QLabel("Datafile For Restoration", this), 3, 1);
+    auto* name_label = new QLabel("&Datafile For Restoration", this);
+    name_label->setBuddy(Text1);
+    grid->addWidget(name_label, 3, 1);
     grid->addWidget(Text1, 3, 2);
     grid->addWidget(new QLabel("( Datafilename without space. )", this), 4, 2);
     grid->addWidget(Command1, 5, 2);
@@ -71,6 +76,8 @@ void restore::Form_Load()
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->hide();
+    // Tab leaves the list of backups for the name box; the arrows choose in it.
+    g->setTabKeyNavigation(false);
     // Grid units of the design, a twentieth of a pixel's worth more or less.
     g->setColumnHidden(0, true);
     g->setColumnWidth(1, 420);
@@ -144,6 +151,15 @@ void restore::Command1_Click()
         Text1->clear();
     else if (r.outcome == RestoreOutcome::bad_name || r.outcome == RestoreOutcome::exists)
         Text1->setFocus();
+}
+
+void restore::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 // A backup that keeps no password of its super user: whoever restores it

@@ -51,6 +51,10 @@ public slots:
     void Dir1_Change();
     void Command1_Click();
 
+protected:
+    // Esc closes the screen, as it closes the others.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     SharedState& state_;
     QString dir_path_;

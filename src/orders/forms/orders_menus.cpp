@@ -31,7 +31,7 @@ void register_order_menus(Desk& window, SharedState& state)
         form->setWindowFlags(Qt::Window);
         form->setAttribute(Qt::WA_DeleteOnClose);
         form->setWindowModality(Qt::ApplicationModal);
-        form->move(0, 0);
+        window.place_on_desk(form);
         form->show();
     });
 }

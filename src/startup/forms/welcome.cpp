@@ -174,10 +174,13 @@ void welcome::Form_Load()
 
     resize(px(15360), px(11520));
     fit_form_to_screen(15360, 11520, this);
-    g->setColumnHidden(0, true);
+    // Each row names its data file first: two copies of one firm's year
+    // differ there alone. The firm's name takes the room the name and the
+    // year leave it.
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const double screen_width = double(screen ? screen->size().width() : 1024) * layout_units_per_pixel;
-    g->setColumnWidth(1, std::max(px_rounded(screen_width / 15360.0 * 7425.0 - 1000.0), 100));
+    g->setColumnWidth(0, px(1800));
+    g->setColumnWidth(1, std::max(px_rounded(screen_width / 15360.0 * 7425.0 - 1000.0) - px(1800), 100));
     g->setColumnWidth(2, px(3467));
     // The keyboard starts on the first thing to do: list the data files.
     Command1->setFocus();
@@ -194,6 +197,13 @@ void welcome::show_listing(const std::vector<DataFileRow>& rows)
         g->setItem(i, 2, new QTableWidgetItem(rows[size_t(i)].year));
         g->setRowHeight(i, px(plain_row_height));
     }
+    // A data file's name shows whole; the firm's name gives up the room.
+    const int name_width = g->columnWidth(0);
+    g->resizeColumnToContents(0);
+    if (g->columnWidth(0) < name_width)
+        g->setColumnWidth(0, name_width);
+    else
+        g->setColumnWidth(1, std::max(g->columnWidth(1) - (g->columnWidth(0) - name_width), 100));
     // The cursor starts on this year's data file, the one usually wanted.
     const int row = current_year_row(rows, QDate::currentDate());
     if (row >= 0) {
@@ -257,8 +267,10 @@ void welcome::Command1_Click()
     if (!settings_problem.isEmpty())
         state_.ask(settings_problem, mb_exclamation, "TARVO");
     state_.datafile_list = candidates;
-    show_listing(list_data_files(access, candidates, ListingOptions{true}));
+    // Read: the form waits no longer, whatever the listing has to say.
+    const std::vector<DataFileRow> rows = list_data_files(access, candidates, ListingOptions{true});
     Command1->setText("&List Datafiles");
+    show_listing(rows);
     const QStringList out_of_sight = data_files_out_of_sight(access, candidates);
     if (!out_of_sight.isEmpty() && offer_bringing_in(out_of_sight, access)) {
         try {

@@ -402,6 +402,13 @@ void LineEntry::on_sale_rate_changed()
     txt_schm_s_percent->setText(scheme_on_sale_rate(read()));
 }
 
+void LineEntry::clear_notes()
+{
+    profit->clear();
+    profit_sale->clear();
+    lbl_msg->clear();
+}
+
 void LineEntry::on_margin_input_changed(MarginChange change)
 {
     const LineFields f = read();

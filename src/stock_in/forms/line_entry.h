@@ -101,6 +101,9 @@ public:
     bool mrp_unlocked() const { return mrp_unlocked_; }
     // "+" in the VAT box: the next VAT class.
     void step_vat_class();
+    // A line taken into the grid: the margins and notes of its typing go
+    // with its fields.
+    void clear_notes();
 
 signals:
     // Boxes worked out from what was typed (some of them off the panel).

@@ -172,6 +172,7 @@ void StockInEntryForm::cmd_add_Click()
     read_versions_[out.code] = out.version;
     render_g1_row(lines_.count() - 1);
     apply(clear_line_fields(m_, keeps_disc()));
+    line_->clear_notes();
     taken_up_code_ = 0;  // the fields no longer hold a line of the grid
     refresh_class_totals();
     move_action_button(Ctl::cmd_add);
@@ -228,6 +229,7 @@ void StockInEntryForm::cmd_modify_Click()
     read_versions_[taken_up_code_] = out.version;
     render_g1_row(row);
     apply(clear_line_fields(m_, keeps_disc()));
+    line_->clear_notes();
     taken_up_code_ = 0;
     refresh_class_totals();
     move_action_button(Ctl::cmd_add);

@@ -2,12 +2,15 @@
 #include "core/layout_units.h"
 
 #include "core/shared_state.h"
+#include "users/main_menu.h"
 #include "users/permissions.h"
+#include "screen_kit/desk.h"
 #include "screen_kit/master_form.h"
 #include "screen_kit/screen_fit.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QStyle>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,6 +20,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
+#include <numeric>
 
 namespace tarvo::users {
 
@@ -29,6 +34,23 @@ using masters::MasterForm;
 constexpr int col_mnu_name = 4;
 constexpr int col_permit = 5;
 constexpr int col_row_id = 6;
+
+// The widths of the caption columns cut down, the widest first, until
+// together they take no more than `room`.
+void cut_to(std::array<int, 4>& widths, int room)
+{
+    for (int over = std::accumulate(widths.begin(), widths.end(), 0) - room; over > 0;
+         over = std::accumulate(widths.begin(), widths.end(), 0) - room) {
+        const int widest = *std::max_element(widths.begin(), widths.end());
+        int next = 0;
+        for (const int w : widths)
+            if (w < widest)
+                next = std::max(next, w);
+        const int count = int(std::count(widths.begin(), widths.end(), widest));
+        const int to = widest - std::max(1, std::min(widest - next, (over + count - 1) / count));
+        for (int& w : widths) w = std::min(w, to);
+    }
+}
 
 void paint_box(QWidget* w, const QColor& c)
 {
@@ -46,7 +68,6 @@ permissions::permissions(SharedState& state, QWidget* parent) : QWidget(parent),
     setWindowTitle("USER PERMISSIONS");
     setAttribute(Qt::WA_DeleteOnClose);
     // 11355 x 9255 layout units, controls in Arial 11.25.
-    setFixedSize(px(11355), px(9255));
     QFont f("Arial");
     f.setPointSizeF(11.25);
     setFont(f);
@@ -74,6 +95,18 @@ permissions::permissions(SharedState& state, QWidget* parent) : QWidget(parent),
                            {1500, 2000, 3000, 3000, 0, 1000, 0}, {});
     g1->setColumnHidden(col_mnu_name, true);
     g1->setColumnHidden(col_row_id, true);
+    // As wide as the menus' captions and PERMIT beside them need (on a desk
+    // narrower than that, the desk scrolls).
+    std::array<int, 4> captions{};
+    for (int c = 0; c < 4; ++c) captions[size_t(c)] = g1->columnWidth(c);
+    const QFontMetrics fm(f);
+    for (const MenuEntry& m : main_menu())
+        if (m.depth >= 0 && m.depth < 4)
+            captions[size_t(m.depth)] =
+                std::max(captions[size_t(m.depth)], fm.horizontalAdvance(plain_caption(m.caption)) + 12);
+    const int grid_needs = std::accumulate(captions.begin(), captions.end(), 0) + g1->columnWidth(col_permit) +
+                           2 * g1->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 24;
+    setFixedSize(std::max(grid_needs, px(11355)), px(9255));
     paint_box(Combo1, masters::plain_colour);
 
     auto* top = new QHBoxLayout;
@@ -145,6 +178,15 @@ bool permissions::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void permissions::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        Desk::close_child(this);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void permissions::Combo1_Click()
 {
     MasterForm::grid_clear(g1);
@@ -175,6 +217,18 @@ void permissions::Command1_Click()
         g1->resizeColumnToContents(c);
         g1->setColumnWidth(c, std::max(made, g1->columnWidth(c)));
     }
+    // PERMIT, the one column the user acts on, stays in view: where the
+    // captions need more room than the grid has, the longest give it up and
+    // show whole under the pointer.
+    std::array<int, 4> widths{};
+    for (int c = 0; c < 4; ++c) widths[size_t(c)] = g1->columnWidth(c);
+    cut_to(widths, g1->contentsRect().width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent) -
+                       g1->columnWidth(col_permit));
+    for (int c = 0; c < 4; ++c) g1->setColumnWidth(c, widths[size_t(c)]);
+    for (int r = 0; r < g1->rowCount(); ++r)
+        for (int c = 0; c < 4; ++c)
+            if (QTableWidgetItem* it = g1->item(r, c))
+                it->setToolTip(it->text());
 }
 
 void permissions::Command2_Click()

@@ -36,6 +36,8 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Esc closes the screen, as it closes the others.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool guarded(const std::function<void()>& body);

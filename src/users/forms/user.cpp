@@ -1,5 +1,6 @@
 #include "user.h"
 
+#include "startup/user_roles.h"
 #include "users/users.h"
 #include "frmlogin1.h"
 
@@ -93,9 +94,11 @@ void user::Command1_Click()
             tell(*added.refusal);
             return;
         }
+        const QString name = normalized_user_name(Text1->text());
         Text1->clear();
         Text2->clear();
         Text3->clear();
+        box(text::added(name), mb_information, "TARVO");
         Text1->setFocus();
     });
 }
