@@ -365,6 +365,11 @@ TEST_F(BillSave, AnAddIsNotHeldByAnotherWorkstationsSaveOfItsBatch)
             {"holder", "select 1 from sequences for update"},
             {"clerk", [&](Db& own) { saved = save_bill(own, cashbill_member(), request(1, {a})); },
              blocks("holder")},
+            // While it waits, the batch and the product are free to write.
+            {"other", "begin"},
+            {"other", "select 1 from inventory where code = 70 for no key update nowait"},
+            {"other", "select 1 from medicines where mcode = 7 for no key update nowait"},
+            {"other", "rollback"},
             {"other", [&](Db& own) { added = write_draft(own, {.user = 6, .slot = 2, .mcode = 7, .invt_ref = 70}); }},
             {"holder", "rollback"},
         }));
