@@ -144,15 +144,12 @@ ClaimOutcome claim_saved_bill(Db& db, const SaleBillMember& m, long number, int 
             if (claimed != int(rows.size()))
                 throw NotClaimable{};
             // The drafts below add to each product's kept sums one product
-            // after another: their products and the products' kept rows are
-            // locked first, by code, as a SAVE locks them
-            // (billing/bill_save.cpp), so that two such writers never take
-            // them in opposite orders.
+            // after another: their products are locked first, by code, as a
+            // SAVE locks them (billing/bill_save.cpp), so that two such
+            // writers never take them in opposite orders.
             t.scalar("select count(*) from (select 1 from medicines where mcode in (select mcode from bills "
                      "where " + saved_lines_condition(m) + ") order by mcode for no key update) s",
                      held_params({m.op, user, slot, number}));
-            lock_kept_products(t, "select mcode from bills where " + saved_lines_condition(m),
-                               held_params({m.op, user, slot, number}));
             // The slot shows drafts of the saved lines; the saved lines stay
             // as saved until SAVE.
             if (copy_saved_lines(t, m, number, user, slot) != claimed)

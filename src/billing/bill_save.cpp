@@ -56,18 +56,15 @@ QVariantList stamp_params(const BillStamp& s)
             s.cust_city, qlonglong(s.doc_code), s.doc_name,  s.doc_adr,   s.inv_date};
 }
 
-// The advisory-lock class of a product's kept rows (lock_kept_products).
-constexpr int kept_products_lock_class = 7406;
-
-// What a modified bill's SAVE writes that others write too, locked first
-// and in one fixed order: the batches its lines and returns take from or
-// give back to, by key, then their products, by code, then the products'
-// kept rows (lock_kept_products). A line's ADD locks its batch and then its
-// product (the product's stock), and the kept rows of a product only after
-// its product, so no two such SAVEs, nor a SAVE and an ADD, wait for each
-// other in a circle. `lines` and `returns` pick the rows of `bills` and
-// `inventory` the SAVE writes, with their values in `params` (the lines'
-// first).
+// What a SAVE writes that others write too, locked first and in one fixed
+// order: the batches its lines and returns take from or give back to, by
+// key, then their products, by code; a new bill's numbers come after them.
+// A line's ADD locks its batch and then its product (the product's stock),
+// and the kept sums of a product or a day only after its product, so no two
+// SAVEs, nor a SAVE and an ADD, wait for each other in a circle, and a new
+// bill's SAVE holds the counters' row only for its own writes and commit.
+// `lines` and `returns` pick the rows of `bills` and `inventory` the SAVE
+// writes, with their values in `params` (the lines' first).
 void lock_in_order(Db& t, const QString& lines, const QString& returns, const QVariantList& params)
 {
     const QString touched = "with l as (select invt_ref, mcode from bills where " + lines +
@@ -80,7 +77,6 @@ void lock_in_order(Db& t, const QString& lines, const QString& returns, const QV
                  "select count(*) from (select 1 from medicines where mcode in (select mcode from l union "
                  "select mcode from r) order by mcode for no key update) s",
              params);
-    lock_kept_products(t, "select mcode from bills where " + lines, params.mid(0, int(lines.count('?'))));
 }
 
 // What a new bill's lines carry in their number column between their
@@ -97,7 +93,7 @@ long provisional_number(const SaveRequest& r)
     return provisional_numbers_from + first % 100000000;
 }
 
-// A new bill, after lock_kept_products, in two statements. The stamp first: the
+// A new bill, after lock_in_order, in two statements. The stamp first: the
 // party, the date and the provisional number on exactly the slot's lines,
 // whose triggers write the kept figures of a sale (the bill's sums, its
 // products' months and units, its patient). Then, as the last statement
@@ -111,12 +107,8 @@ long provisional_number(const SaveRequest& r)
 // number, and a failure anywhere leaves the lines drafts.
 void save_new_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, SavedBill& out)
 {
-    // A new bill's lines took their units at ADD, and its returns brought
-    // theirs in when written: its SAVE writes no batch and no product row,
-    // only the products' kept rows. So it locks those alone, and a clerk
-    // adding a line of one of its products elsewhere does not wait for its
-    // stamp, numbers and COMMIT.
-    lock_kept_products(t, "select mcode from bills where code = any(?::int[])", {int_array(r.line_codes)});
+    lock_in_order(t, "code = any(?::int[])", "code = any(?::int[]) and op = 2",
+                  {int_array(r.line_codes), int_array(r.return_codes)});
     const auto [column, counter] = number_names(m);
     const qlonglong provisional = provisional_number(r);
     QVariantList stamp = {provisional};
@@ -245,13 +237,6 @@ void save_modified_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, Sa
 }
 
 }  // namespace
-
-void lock_kept_products(Db& t, const QString& mcodes, const QVariantList& params)
-{
-    t.scalar("select count(pg_catalog.pg_advisory_xact_lock(?, p.mcode)) from (select distinct q.mcode from (" +
-                 mcodes + ") q where q.mcode is not null order by q.mcode) p",
-             QVariantList{kept_products_lock_class} + params);
-}
 
 // ---- Checks ----
 

@@ -105,18 +105,6 @@ struct SaveOutcome {
     std::optional<EntryBox> refusal;
 };
 
-// Each product's kept rows of its sales (its month's units in `avg_sale`,
-// its month's sums in `product_month_sums`) are written by the triggers of
-// saved lines, one line after another in the order a statement meets them.
-// Every writer of saved lines of several products takes first, in the order
-// of the products' codes, one advisory lock a product, held to its commit,
-// so that two writers never take two products' kept rows in opposite
-// orders. The lock is the kept rows' alone: a clerk's ADD, which writes the
-// batch's and the product's units and no kept row, never waits for it.
-// `mcodes` selects the products (column `mcode`), with its values in
-// `params`.
-void lock_kept_products(Db& t, const QString& mcodes, const QVariantList& params);
-
 // The whole transaction, repeated after a transient failure up to
 // retry_limit_bill_save times. The stamps must reach exactly the lines and
 // returns asked for (a slot whose locks were released, a return deleted

@@ -346,43 +346,6 @@ TEST_F(BillSave, ANewBillWritesItsKeptFiguresBeforeItTakesTheNumber)
     EXPECT_EQ(sequences(), "122/40/5002/7");
 }
 
-// A clerk adds a line from a batch while another workstation's SAVE of a
-// bill sold from that batch waits for the counters' row: the new bill's
-// SAVE holds its products' kept rows, not the batch nor the product, so
-// the ADD takes its unit at once. Both end as they would have one after
-// the other.
-TEST_F(BillSave, AnAddIsNotHeldByAnotherWorkstationsSaveOfItsBatch)
-{
-    add_batch(db(), {.code = 70, .mcode = 7, .units = 10});
-    const long a = write_draft(db(), {.slot = 1, .mcode = 7, .qty = 2, .invt_ref = 70});
-    const ConnParams p = file.params();
-    SaveOutcome saved;
-    long added = 0;
-    EXPECT_TRUE(run_steps(
-        db(), {on("holder", p), on("clerk", p), on("other", p)},
-        {
-            {"holder", "begin"},
-            {"holder", "select 1 from sequences for update"},
-            {"clerk", [&](Db& own) { saved = save_bill(own, cashbill_member(), request(1, {a})); },
-             blocks("holder")},
-            // While it waits, the batch and the product are free to write.
-            {"other", "begin"},
-            {"other", "select 1 from inventory where code = 70 for no key update nowait"},
-            {"other", "select 1 from medicines where mcode = 7 for no key update nowait"},
-            {"other", "rollback"},
-            {"other", [&](Db& own) { added = write_draft(own, {.user = 6, .slot = 2, .mcode = 7, .invt_ref = 70}); }},
-            {"holder", "rollback"},
-        }));
-    ASSERT_TRUE(saved.ok);
-    EXPECT_EQ(saved.bill.bill_no, 120);
-    EXPECT_EQ(number("select count(*) from bills where code = ? and instance = 2 and cash_no = 0",
-                     {qlonglong(added)}),
-              1);
-    EXPECT_EQ(number("select a_sqty from inventory where code = 70"), 7);
-    EXPECT_EQ(number("select cur_stk from medicines where mcode = 7"), 7);
-    EXPECT_EQ(number("select sum(s_qty) from avg_sale where mcode = 7"), 2);
-}
-
 // Two new bills whose lowest line keys are 100,000,000 apart (the row keys
 // raised through the counters' row) carry one provisional number between
 // their stamps and their numbers. Saved at once, the first waiting for the
