@@ -103,6 +103,20 @@ const std::vector<billing::SaleEntry>& sale_entries(Db& db)
     return entries;
 }
 
+const std::vector<billing::SaleEntry>& spare_entries(Db& db)
+{
+    static std::vector<billing::SaleEntry> spare;
+    if (!spare.empty())
+        return spare;
+    for (const billing::SaleEntry& e : sale_entries(db))
+        if (e.batch->a_sqty >= 4)
+            spare.push_back(e);
+    // A small year may hold too few: then its batches as they are.
+    if (spare.size() < 30)
+        spare = sale_entries(db);
+    return spare;
+}
+
 namespace {
 
 // Three letters from the middle of an earlier patient's name, a different
@@ -171,7 +185,7 @@ SaveSlot& saved_walk_in_bill(Db& db)
     static SaveSlot* saved = nullptr;
     if (saved)
         return *saved;
-    const std::vector<billing::SaleEntry>& all = sale_entries(db);
+    const std::vector<billing::SaleEntry>& all = spare_entries(db);
     const billing::SaleBillMember& m = billing::cashbill_member();
     saved = new SaveSlot;
     billing::SaveRequest& r = saved->request;

@@ -81,13 +81,15 @@ credit_sales::creditbill& credit_bill()
     return *kept_until_tear_down<CreditBillScreen>().form;
 }
 
-// The batches of the generated year by VAT class: low, high, exempt.
-const std::array<std::vector<billing::SaleEntry>, 3>& entries_by_class(Db& db)
+// The batches of the generated year by VAT class: low, high, exempt; with
+// `spare`, only batches with units to spare (a bill kept until tear-down).
+const std::array<std::vector<billing::SaleEntry>, 3>& entries_by_class(Db& db, bool spare = false)
 {
-    static std::array<std::vector<billing::SaleEntry>, 3> by_class;
+    static std::array<std::vector<billing::SaleEntry>, 3> all_classes, spare_classes;
+    std::array<std::vector<billing::SaleEntry>, 3>& by_class = spare ? spare_classes : all_classes;
     if (!by_class[0].empty())
         return by_class;
-    for (const billing::SaleEntry& e : sale_entries(db)) {
+    for (const billing::SaleEntry& e : spare ? spare_entries(db) : sale_entries(db)) {
         switch (billing::vat_class_of(e.batch->tax_rate)) {
             case billing::VatClass::low:
                 by_class[0].push_back(e);
@@ -115,10 +117,10 @@ SaveSlot& credit_slot()
     return slot;
 }
 
-void fill_credit_slot(Db& db, long i)
+void fill_credit_slot(Db& db, long i, bool spare = false)
 {
     const billing::SaleBillMember& m = credit_sales::credit_bill_member();
-    const auto& by_class = entries_by_class(db);
+    const auto& by_class = entries_by_class(db, spare);
     billing::SaveRequest& r = credit_slot().request;
     r = billing::SaveRequest{};
     r.slot = 1;
@@ -173,7 +175,7 @@ SaveSlot& saved_credit_bill(Db& db)
     static SaveSlot* saved = nullptr;
     if (saved)
         return *saved;
-    fill_credit_slot(db, 0);
+    fill_credit_slot(db, 0, true);
     saved = new SaveSlot{credit_slot().request, {}};
     const billing::SaveOutcome first =
         billing::save_bill(db, credit_sales::credit_bill_member(), saved->request);
@@ -220,13 +222,21 @@ long supplier_with_notes(Db& db)
     if (supplier)
         return supplier;
     const FillSource& f = fill_source(db);
+    // Kept until tear-down: from batches with units to spare, as the kept
+    // sale bills (spare_entries).
+    std::vector<credit_sales::FillRow> spare;
+    for (const credit_sales::FillRow& row : f.rows)
+        if (row.qty >= 4)
+            spare.push_back(row);
+    if (spare.size() < 20)
+        spare = f.rows;  // a small year's supplier: as many as there are
     std::vector<long> notes;
     for (int n = 0; n < 5; ++n) {
         billing::SaveRequest r;
         r.slot = 1;
         r.user_id = 2;
-        for (size_t k = 0; k < 4 && n * 4 + k < f.rows.size(); ++k) {
-            credit_sales::FillRow row = f.rows[size_t(n) * 4 + k];
+        for (size_t k = 0; k < 4 && n * 4 + k < spare.size(); ++k) {
+            credit_sales::FillRow row = spare[size_t(n) * 4 + k];
             row.qty = 1;
             const billing::LineWrite w = credit_sales::write_fill_line(db, row, 1, 2, retry_limit_line_add);
             if (!w.ok)
@@ -308,7 +318,7 @@ void register_credit_sales()
                       SaveSlot& s = credit_slot();
                       s.outcome = billing::save_bill(db, credit_sales::credit_bill_member(), s.request);
                   },
-                  fill_credit_slot,
+                  [](Db& db, long i) { fill_credit_slot(db, i); },
                   [](Db& db, long) {
                       const billing::SaveOutcome& o = credit_slot().outcome;
                       check_posted(db, o);

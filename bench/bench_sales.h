@@ -15,6 +15,12 @@ namespace tarvo::bench {
 // Batches in stock of the generated year as the entry offers them, one
 // unit each, read once.
 const std::vector<billing::SaleEntry>& sale_entries(Db& db);
+// The batches of sale_entries with units to spare (at least four): a bill
+// a figure keeps saved until tear-down takes its units from these, so that
+// a batch's last unit is never held while another figure sells one unit of
+// it (each figure gives back what its calls take, the kept bills only at
+// the end).
+const std::vector<billing::SaleEntry>& spare_entries(Db& db);
 // One unit of the batch of a row of inventory joined to its product
 // (code, mcode, batch, exp_dt, a_sqty, mrp_in, rate, tax_rate, p_rate,
 // packing), as the entry offers it, billed on `day`.

@@ -5,7 +5,8 @@
 // year's best-stocked products. The figure of n workstations is the SAVE's
 // duration (`workstations/<n>_save`) and a whole bill's, from its first ADD
 // to its SAVE (`workstations/<n>_bill`); the bills a second of each are
-// printed beside them. The server flushes each commit to disk for these
+// printed beside them, with the waits the workstations met (sampled from
+// the server's activity). The server flushes each commit to disk for these
 // figures (`fsync` and `synchronous_commit` on), as the program's own
 // server does, and is set back after. Goal: 8 workstations sell at least
 // 4 times the bills a second of one, the SAVE's 99th percentile within 3
@@ -26,8 +27,10 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -143,6 +146,78 @@ void sell(const ConnParams& params, int user, const std::vector<billing::SaleEnt
     run.failures += failures;
 }
 
+// What the workstations' sessions were doing, sampled on a connection of
+// its own every 10 ms while they sell: running (`CPU`), or the wait the
+// server names (`Lock:transactionid` a row another transaction holds,
+// named by the table of the row when the waiter holds its tuple lock;
+// `IO:WALSync` the disk's flush). Shares of the samples of sessions at
+// work; a session waiting for its workstation's next statement is not at
+// work.
+class WaitSampler {
+public:
+    explicit WaitSampler(const ConnParams& params)
+        : thread_([this, params] { sample(params); })
+    {
+    }
+    ~WaitSampler() { stop(); }
+
+    void stop()
+    {
+        stopping_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    // "CPU 44%, Lock:transactionid on inventory 23%, …", largest first.
+    std::string shares() const
+    {
+        std::vector<std::pair<long, std::string>> by_count;
+        long all = 0;
+        for (const auto& [what, n] : counts_) {
+            by_count.emplace_back(n, what);
+            all += n;
+        }
+        std::sort(by_count.rbegin(), by_count.rend());
+        std::string out;
+        for (const auto& [n, what] : by_count) {
+            if (100.0 * double(n) / double(all) < 0.5)
+                continue;
+            char share[32];
+            std::snprintf(share, sizeof share, " %.0f%%", 100.0 * double(n) / double(all));
+            out += (out.empty() ? "" : ", ") + what + share;
+        }
+        return all == 0 ? std::string("no session seen at work") : out;
+    }
+
+private:
+    void sample(const ConnParams& params)
+    {
+        try {
+            Db db = Db::open(params);
+            while (!stopping_) {
+                for (const QVariantMap& r : db.rows(
+                         "select coalesce(a.wait_event_type || ':' || a.wait_event, 'CPU') as what, "
+                         "(select l.relation::regclass::text from pg_locks l where l.pid = a.pid and "
+                         "l.locktype = 'tuple' and l.granted limit 1) as row_of "
+                         "from pg_stat_activity a where a.datname = current_database() and "
+                         "a.pid <> pg_backend_pid() and a.backend_type = 'client backend' and a.state = 'active'")) {
+                    std::string what = r.value("what").toString().toStdString();
+                    if (what == "Lock:transactionid" && !r.value("row_of").isNull())
+                        what += " on " + r.value("row_of").toString().toStdString();
+                    ++counts_[what];
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        } catch (const DbError& e) {
+            std::fprintf(stderr, "the waits could not be sampled: %s\n", qPrintable(e.message()));
+        }
+    }
+
+    std::atomic<bool> stopping_{false};
+    std::map<std::string, long> counts_;
+    std::thread thread_;
+};
+
 // Disk flushes on for the figure, when the bench's role may set them (a
 // data file of one's own, TARVO_BENCH_DATABASE, keeps its server's).
 void set_flush(Db& db, bool on)
@@ -178,11 +253,13 @@ void register_workstations()
                 std::vector<std::thread> threads;
                 const auto start = Clock::now();
                 const auto until = start + std::chrono::milliseconds(qint64(seconds * 1000));
+                WaitSampler waits(env().params);
                 for (int w = 0; w < n; ++w)
                     threads.emplace_back(sell, env().params, 900 + w, std::cref(entries), until, std::ref(run),
                                          std::ref(lock));
                 for (std::thread& t : threads) t.join();
                 run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+                waits.stop();
                 if (flushing())
                     set_flush(db, false);
 
@@ -216,8 +293,9 @@ void register_workstations()
                 st.counters["failures"] = double(run.failures);
                 std::fprintf(stderr, "%s: %lld bills in %.1f s, %.1f bills/s, %ld failed\n", name.c_str(), saved,
                              run.seconds, per_second, run.failures);
+                std::fprintf(stderr, "%s: waits %s\n", name.c_str(), waits.shares().c_str());
                 note_line(name + ": " + std::to_string(saved) + " bills, " + std::to_string(per_second) +
-                          " bills/s");
+                          " bills/s, " + std::to_string(run.failures) + " failed; at work: " + waits.shares());
             }
         })->Iterations(1)->Unit(benchmark::kMillisecond);
     }
