@@ -385,7 +385,7 @@ void take_new_tax_rules(Db& db)
     db.scalar("select public.tarvo_take_new_tax_rules()");
     for (const RegimeAccountName& a : regime_account_names())
         if (a.at_new_tax_rules)
-            db.run_sql("update ledger_acts set name = ? where code = ?", {QString::fromLatin1(a.regime2), a.code});
+            db.run_sql("update ledger_acts set name = ? where code = ?", {regime_name(a, 2), a.code});
 }
 
 RollOverResult roll_over(const DataFileServer& server, const ConnParams& closing, const RollOver& roll,
