@@ -236,7 +236,8 @@ void create_data_file(const DataFileServer& server, const QString& name, const D
     } catch (...) {
         try {
             admin.run_sql(unregister, {name, maker});
-        } catch (...) {
+        } catch (const DbError& e) {
+            log_passed_over("create_data_file: unregister", e);
         }
         throw;
     }

@@ -274,9 +274,9 @@ void compare_sales(Db& previous, Db& next, QStringList& out)
     const QDate start = next.scalar("select dt1 from super limit 1").toDate();
     const long long earlier =
         next.scalar(
-                "select count(*) from avg_sale where (month_year % 10000) * 100 + month_year / 10000 < ? "
+                "select count(*) from avg_sale where coalesce(public.month_of_key(month_year) < ?, true) "
                 "and month_year not in (?, ?, ?)",
-                QVariantList{start.year() * 100 + start.month()} + keys)
+                QVariantList{QDate(start.year(), start.month(), 1)} + keys)
             .toLongLong();
     if (earlier > 0)
         out << QString("%1 ROWS OF MONTHLY SALES BEFORE THE YEAR.").arg(earlier);
