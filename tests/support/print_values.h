@@ -10,7 +10,9 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <gtest/gtest.h>
 #include <ostream>
+#include <string>
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -44,6 +46,21 @@ inline void PrintTo(const QVariant& v, std::ostream* os)
     else
         PrintTo(v.toString(), os);
 }
+
+// A text literal compared with a QString is printed as the text it holds,
+// as gtest prints one compared with a std::string, not as its address.
+namespace testing::internal {
+template <>
+class FormatForComparison<const char*, QString> {
+public:
+    static std::string Format(const char* value) { return ::testing::PrintToString(value); }
+};
+template <>
+class FormatForComparison<char*, QString> {
+public:
+    static std::string Format(char* value) { return ::testing::PrintToString(value); }
+};
+}  // namespace testing::internal
 
 namespace tarvo {
 inline void PrintTo(const Money& m, std::ostream* os)
