@@ -282,11 +282,12 @@ END
 $fn$;
 
 -- "VAT Conversion": every batch takes its product's packing and, for a
--- product bought at 4, 5, 12.5 or 13.5 %, that tax rate and the MRP
+-- product whose highest purchase tax is one of `p_rates` (the classes'
+-- rates of the VAT table under regimes 0 and 1), that tax rate and the MRP
 -- without it; a new packing keeps the units on the shelf. Returns the
 -- products of the rows changed (the caller works their costs out again).
 -- The owner's alone.
-CREATE FUNCTION tarvo_convert_vat_stock() RETURNS SETOF integer
+CREATE FUNCTION tarvo_convert_vat_stock(p_rates numeric[]) RETURNS SETOF integer
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET session_replication_role = replica
 AS $fn$
 BEGIN
@@ -299,7 +300,7 @@ BEGIN
           FROM public.inventory x
           LEFT JOIN public.medicines m ON m.mcode = x.mcode
           LEFT JOIN (SELECT y.mcode, max(y.p_tax) AS ptax FROM public.inventory y GROUP BY y.mcode
-                     HAVING max(y.p_tax) IN (4, 5, 12.5, 13.5)) t ON t.mcode = x.mcode),
+                     HAVING max(y.p_tax) = ANY (p_rates)) t ON t.mcode = x.mcode),
     figured AS (
         SELECT t.*, CASE WHEN t.packing <> 0 THEN round(t.mrp / t.packing, 4) END AS rate FROM target t),
     written AS (

@@ -539,8 +539,20 @@ QString vat_register_template(VatFormat format, bool vat_format)
 
 std::vector<std::pair<QString, QString>> vat_caption_formulas(int vat_scheme)
 {
-    if (vat_scheme != 1 && vat_scheme != 2)
-        return {};
+    if (vat_scheme != 1 && vat_scheme != 2) {
+        // The goods and their VAT at the class's rate as delivered, the
+        // same heads for every register; the interstate columns by name.
+        const QString low = rate_caption(VatClass::low, 0);
+        const QString high = rate_caption(VatClass::high, 0);
+        return {
+            {"sal_4", QString("'Goods %1%'").arg(low)},
+            {"vat_4", QString("'VAT %1%'").arg(low)},
+            {"sal_12", QString("'Goods %1%'").arg(high)},
+            {"vat_12", QString("'VAT %1%'").arg(high)},
+            {"pur_is", "'Inter-State'"},
+            {"cst", "'CST'"},
+        };
+    }
     // Each caption names the register's own side of the class, at the rate
     // the class has under the regime (the interstate purchases at theirs).
     auto by_register = [](const QString& rate) {

@@ -67,7 +67,8 @@ ReportResult print_vat_report(SharedState& state, const VatRequest& r, const Vat
 // screen layout comes with the run).
 QString vat_register_template(VatFormat format, bool vat_format);
 
-// The caption formulas of the tax regime (none under regime 0).
+// The caption formulas of the tax regime, the rates from the VAT table
+// (under regime 0 the goods and VAT heads at the classes' delivered rates).
 std::vector<std::pair<QString, QString>> vat_caption_formulas(int vat_scheme);
 
 }  // namespace tarvo::account_reports

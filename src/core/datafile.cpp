@@ -20,8 +20,8 @@ void name_accounts_for_regime(Db& db, int package1)
 {
     const int regime = vat_scheme_of_package(package1);
     for (const RegimeAccountName& a : regime_account_names())
-        if (const char* name = regime_name(a, regime))
-            db.run_sql("update ledger_acts set name = ? where code = ?", {QString::fromUtf8(name), a.code});
+        if (const QString name = regime_name(a, regime); !name.isNull())
+            db.run_sql("update ledger_acts set name = ? where code = ?", {name, a.code});
     if (regime == 1)
         db.run_sql("update ledger_acts set type = ? where code = ?", {regime1_cst_group, int(act_purchase_cst)});
 }
@@ -252,7 +252,8 @@ void create_data_file(const DataFileServer& server, const QString& name, const D
     } catch (...) {
         try {
             admin.run_sql(unregister, {name, maker});
-        } catch (...) {
+        } catch (const DbError& e) {
+            log_passed_over("create_data_file: unregister", e);
         }
         throw;
     }

@@ -2,6 +2,7 @@
 
 #include "dbserver.h"
 #include "lock_holders.h"
+#include "program_log.h"
 
 #include <QAtomicInt>
 #include <QRegularExpression>
@@ -614,7 +615,8 @@ void Db::rollback() noexcept
         // ended it.
         if (!name_.isEmpty() && !lost_ && in_tx_)
             run_sql("rollback");
-    } catch (...) {
+    } catch (const DbError& e) {
+        log_passed_over("rollback", e);
     }
     in_tx_ = false;
 }
@@ -626,7 +628,8 @@ void Db::rollback_to(const QString& name) noexcept
     try {
         if (!lost_)
             run_sql("rollback to savepoint " + quote_identifier(name));
-    } catch (...) {
+    } catch (const DbError& e) {
+        log_passed_over("rollback to savepoint", e);
     }
 }
 

@@ -109,7 +109,7 @@ void name_regime_one_accounts(GuardedSteps& steps)
     for (const RegimeAccountName& a : regime_account_names()) {
         if (!a.purchase_side)
             continue;
-        const QString name = QString::fromUtf8(a.regime1);
+        const QString name = regime_name(a, 1);
         const int renamed =
             a.code == act_purchase_cst
                 ? steps.sql("update ledger_acts set name = ?, type = ? where code = ? "

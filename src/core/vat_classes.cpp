@@ -148,26 +148,32 @@ int vat_scheme_of_package(int package1)
 
 const std::vector<RegimeAccountName>& regime_account_names()
 {
+    // "%1": the rate of the account's class under the regime (the
+    // interstate rate for the accounts of no class).
     static const std::vector<RegimeAccountName> names = {
-        {act_sales_low, "VAT SALES 5%", "VAT SALES 5%", false, false},
-        {act_sales_high, "VAT SALES 13.5%", "Vat Sales 14%", false, true},
-        {act_sales_disc_low, "DIS ON 5%", "DIS ON 5%", false, false},
-        {act_sales_disc_high, "DIS ON 13.5%", "DIS ON 14%", false, true},
-        {act_output_vat_low, "O/P VAT 5%", "O/P VAT 5%", false, false},
-        {act_output_vat_high, "O/P VAT 13.5%", "O/P VAT 14%", false, false},
-        {act_purchase_low, "PURCHASES 5%", "PURCHASES 5%", true, false},
-        {act_purchase_high, "PURCHASES 13.5%", "Purcases 14%", true, true},
-        {act_purchase_interstate, "PURCHASES 4%", nullptr, true, false},
-        {act_input_vat_low, "I/P VAT 5%", "I/P VAT 5%", true, false},
-        {act_input_vat_high, "I/P VAT 13.5%", "I/P VAT 14%", true, true},
-        {act_purchase_cst, "I/P VAT 4 %", nullptr, true, false},
+        {act_sales_low, VatClass::low, "VAT SALES %1%", "VAT SALES %1%", false, false},
+        {act_sales_high, VatClass::high, "VAT SALES %1%", "Vat Sales %1%", false, true},
+        {act_sales_disc_low, VatClass::low, "DIS ON %1%", "DIS ON %1%", false, false},
+        {act_sales_disc_high, VatClass::high, "DIS ON %1%", "DIS ON %1%", false, true},
+        {act_output_vat_low, VatClass::low, "O/P VAT %1%", "O/P VAT %1%", false, false},
+        {act_output_vat_high, VatClass::high, "O/P VAT %1%", "O/P VAT %1%", false, false},
+        {act_purchase_low, VatClass::low, "PURCHASES %1%", "PURCHASES %1%", true, false},
+        {act_purchase_high, VatClass::high, "PURCHASES %1%", "Purcases %1%", true, true},
+        {act_purchase_interstate, VatClass::none, "PURCHASES %1%", nullptr, true, false},
+        {act_input_vat_low, VatClass::low, "I/P VAT %1%", "I/P VAT %1%", true, false},
+        {act_input_vat_high, VatClass::high, "I/P VAT %1%", "I/P VAT %1%", true, true},
+        {act_purchase_cst, VatClass::none, "I/P VAT %1 %", nullptr, true, false},
     };
     return names;
 }
 
-const char* regime_name(const RegimeAccountName& a, int vat_scheme)
+QString regime_name(const RegimeAccountName& a, int vat_scheme)
 {
-    return vat_scheme == 1 ? a.regime1 : vat_scheme == 2 ? a.regime2 : nullptr;
+    const char* pattern = vat_scheme == 1 ? a.regime1 : vat_scheme == 2 ? a.regime2 : nullptr;
+    if (!pattern)
+        return {};
+    return QString::fromLatin1(pattern).arg(a.rate_of == VatClass::none ? interstate_rate_caption
+                                                                        : rate_caption(a.rate_of, vat_scheme));
 }
 
 QString customer_code_sql(const QString& code)
@@ -181,6 +187,16 @@ QString vat_class_sql(const QString& rate)
     for (const VatClassRow& r : vat_classes())
         s += QString(" when round(%1, 2) in (%2) then %3").arg(rate, rate_list(r)).arg(r.number);
     return s + " end";
+}
+
+QString vat_conversion_rates_sql()
+{
+    QStringList rates;
+    for (const VatClass c : {VatClass::low, VatClass::high})
+        for (const int regime : {0, 1})
+            if (!rates.contains(regime_rate(c, regime).fmt2()))
+                rates << regime_rate(c, regime).fmt2();
+    return "{" + rates.join(",") + "}";
 }
 
 QString sale_account_sql(const QString& number, const QString& otherwise)

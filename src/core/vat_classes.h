@@ -92,8 +92,12 @@ int vat_scheme_of_package(int package1);
 // group).
 struct RegimeAccountName {
     int code;
-    const char* regime1;  // the name under regime 1; null: as delivered
-    const char* regime2;  // the name under regime 2; null: as delivered
+    // The class whose rate the name carries; none: the interstate rate.
+    VatClass rate_of;
+    // The name under regime 1 and 2 with "%1" for the rate; null: as
+    // delivered. Read through `regime_name`.
+    const char* regime1;
+    const char* regime2;
     // Named so also by the log-on's upgrade of a regime-1 data file, which
     // names the purchase side only.
     bool purchase_side;
@@ -102,8 +106,9 @@ struct RegimeAccountName {
     bool at_new_tax_rules;
 };
 const std::vector<RegimeAccountName>& regime_account_names();
-// The name of `a` under `vat_scheme`, null where the delivered name stands.
-const char* regime_name(const RegimeAccountName& a, int vat_scheme);
+// The name of `a` under `vat_scheme` with the rate of the table, a null
+// string where the delivered name stands.
+QString regime_name(const RegimeAccountName& a, int vat_scheme);
 // The group account 22 has under regime 1 (the input-VAT group).
 constexpr long long regime1_cst_group = group_input_vat;
 
@@ -124,6 +129,11 @@ QString customer_code_sql(const QString& code);
 // The class number (1, 2, 3; null for none) of a VAT rate given by the
 // expression `rate`, rounded to two decimals.
 QString vat_class_sql(const QString& rate);
+// The rates at which the stock's VAT conversion takes a product's highest
+// purchase tax, as an SQL array ("{4.00,5.00,12.50,13.50}"): the low and
+// high classes' rates under regimes 0 and 1 (a product at a rate of
+// regime 2 alone keeps its figures).
+QString vat_conversion_rates_sql();
 // The sales account and the output-VAT account of the class number given
 // by `number` (null for none): `otherwise` where the class has none.
 QString sale_account_sql(const QString& number, const QString& otherwise = "0");

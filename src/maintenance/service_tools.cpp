@@ -1,5 +1,6 @@
 #include "service_tools.h"
 
+#include "core/vat_classes.h"
 #include "table_copy.h"
 
 #include <QJsonArray>
@@ -250,7 +251,9 @@ Changes convert_vat(Db& db)
         // Written past the triggers through the owner: a new packing keeps
         // the units on the shelf; the costs are worked out again below.
         QList<long long> products =
-            codes_of(d.rows("select r.mcode from public.tarvo_convert_vat_stock() as r(mcode)"), "mcode");
+            codes_of(d.rows("select r.mcode from public.tarvo_convert_vat_stock(?::numeric[]) as r(mcode)",
+                            {vat_conversion_rates_sql()}),
+                     "mcode");
         c.add("inventory", products.size());
         std::sort(products.begin(), products.end());
         products.erase(std::unique(products.begin(), products.end()), products.end());

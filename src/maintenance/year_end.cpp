@@ -274,9 +274,9 @@ void compare_sales(Db& previous, Db& next, QStringList& out)
     const QDate start = next.scalar("select dt1 from super limit 1").toDate();
     const long long earlier =
         next.scalar(
-                "select count(*) from avg_sale where (month_year % 10000) * 100 + month_year / 10000 < ? "
+                "select count(*) from avg_sale where coalesce(public.month_of_key(month_year) < ?, true) "
                 "and month_year not in (?, ?, ?)",
-                QVariantList{start.year() * 100 + start.month()} + keys)
+                QVariantList{QDate(start.year(), start.month(), 1)} + keys)
             .toLongLong();
     if (earlier > 0)
         out << QString("%1 ROWS OF MONTHLY SALES BEFORE THE YEAR.").arg(earlier);
@@ -385,7 +385,7 @@ void take_new_tax_rules(Db& db)
     db.scalar("select public.tarvo_take_new_tax_rules()");
     for (const RegimeAccountName& a : regime_account_names())
         if (a.at_new_tax_rules)
-            db.run_sql("update ledger_acts set name = ? where code = ?", {QString::fromLatin1(a.regime2), a.code});
+            db.run_sql("update ledger_acts set name = ? where code = ?", {regime_name(a, 2), a.code});
 }
 
 RollOverResult roll_over(const DataFileServer& server, const ConnParams& closing, const RollOver& roll,

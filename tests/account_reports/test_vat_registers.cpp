@@ -515,7 +515,11 @@ TEST_F(VatRegisters, RegisterRunPrintsItsTemplateWithTheRegimesCaptions)
     r.from_text = "01/04/09";
     r.to_text = "31/03/10";
     r.register_index = 0;
-    EXPECT_TRUE(vat_caption_formulas(0).empty());
+    const std::map<QString, QString> delivered = [] {
+        const auto v = vat_caption_formulas(0);
+        return std::map<QString, QString>(v.begin(), v.end());
+    }();
+    EXPECT_EQ(delivered.at("sal_12"), "'Goods 12.5%'");
     state.vat_scheme = 2;
     VatPlan plan = plan_vat_report(state, r);
     ASSERT_FALSE(plan.busy);

@@ -16,13 +16,14 @@
 namespace tarvo {
 namespace {
 
-// A record with the firm's `package1` alone, which the class captions read.
-class FirmRecord : public report::EvalContext {
+// A record of one field, which the captions read: the firm's `package1`
+// for the class captions, a register's `main_grp` for the registers'.
+class OneField : public report::EvalContext {
 public:
-    explicit FirmRecord(int package1) : package1_(package1) {}
+    OneField(QString key, int value) : key_(std::move(key)), value_(value) {}
     report::Value field(const report::Node& f) override
     {
-        return f.field_key() == "super.package1" ? report::Value::of_int(package1_) : report::Value();
+        return f.field_key() == key_ ? report::Value::of_int(value_) : report::Value();
     }
     report::NodePtr formula(const QString&) override { return nullptr; }
     report::Value aggregate(const QString&, const report::NodePtr&, const QString&) override
@@ -32,7 +33,13 @@ public:
     report::Value special(const QString&) override { return report::Value(); }
 
 private:
-    int package1_;
+    QString key_;
+    int value_;
+};
+
+class FirmRecord : public OneField {
+public:
+    explicit FirmRecord(int package1) : OneField("super.package1", package1) {}
 };
 
 std::vector<VatClassRow> table_with_new_rates()
@@ -42,23 +49,79 @@ std::vector<VatClassRow> table_with_new_rates()
         if (r.vat_class == VatClass::low)
             r.regime_rates = {Money::whole(3), Money::whole(6), Money::whole(6)};
         if (r.vat_class == VatClass::high)
-            r.regime_rates = {Money::from_units(125000), Money::from_units(135000), Money::whole(15)};
+            r.regime_rates = {Money::whole(11), Money::from_units(135000), Money::whole(15)};
     }
     return rows;
 }
+
+// The registers' six captions as each register (main_grp 1 purchases, 2
+// purchase returns, 3 sales, 4 sales returns) prints them under a regime.
+struct RegisterCaptions {
+    int regime;
+    int main_grp;
+    const char* sal_4;
+    const char* vat_4;
+    const char* sal_12;
+    const char* vat_12;
+    const char* pur_is;
+    const char* cst;
+};
 
 TEST(VatTable, ARateChangedInTheTableReachesEveryCaption)
 {
     const VatTableReplaced table(table_with_new_rates());
 
-    // The registers' captions under regimes 1 and 2.
-    std::map<QString, QString> r1, r2;
-    for (const auto& [name, text] : account_reports::vat_caption_formulas(1)) r1[name] = text;
-    for (const auto& [name, text] : account_reports::vat_caption_formulas(2)) r2[name] = text;
-    EXPECT_TRUE(r1["sal_4"].contains("'Sale 6%'")) << r1["sal_4"].toStdString();
-    EXPECT_TRUE(r1["vat_4"].contains("'O.VAT 6R'")) << r1["vat_4"].toStdString();
-    EXPECT_TRUE(r2["sal_12"].contains("'Pur R 15%'")) << r2["sal_12"].toStdString();
-    EXPECT_TRUE(r2["pur_is"].contains("'Pur 4%'")) << "the interstate rate is no class";
+    // Every register's captions under each regime; the interstate rate is
+    // no class.
+    const RegisterCaptions registers[] = {
+        {0, 1, "Goods 3%", "VAT 3%", "Goods 11%", "VAT 11%", "Inter-State", "CST"},
+        {0, 2, "Goods 3%", "VAT 3%", "Goods 11%", "VAT 11%", "Inter-State", "CST"},
+        {0, 3, "Goods 3%", "VAT 3%", "Goods 11%", "VAT 11%", "Inter-State", "CST"},
+        {0, 4, "Goods 3%", "VAT 3%", "Goods 11%", "VAT 11%", "Inter-State", "CST"},
+        {1, 1, "Pur 6%", "I.VAT 6", "Pur 13.5%", "I.VAT 13.5", "Pur 4%", "I.VAT 4"},
+        {1, 2, "Pur R 6%", "I.VAT 6R", "Pur R 13.5%", "I.VAT 13.5R", "Pur R 4%", "I.VAT 4R"},
+        {1, 3, "Sale 6%", "O.VAT 6", "Sale 13.5%", "O.VAT 13.5", "Sale 4%", "O.VAT 4"},
+        {1, 4, "Sale R 6%", "O.VAT 6R", "Sale R 13.5%", "O.VAT 13.5R", "Sale R 4%", "O.VAT 4R"},
+        {2, 1, "Pur 6%", "I.VAT 6", "Pur 15%", "I.VAT 15", "Pur 4%", "I.VAT 4"},
+        {2, 2, "Pur R 6%", "I.VAT 6R", "Pur R 15%", "I.VAT 15R", "Pur R 4%", "I.VAT 4R"},
+        {2, 3, "Sale 6%", "O.VAT 6", "Sale 15%", "O.VAT 15", "Sale 4%", "O.VAT 4"},
+        {2, 4, "Sale R 6%", "O.VAT 6R", "Sale R 15%", "O.VAT 15R", "Sale R 4%", "O.VAT 4R"},
+    };
+    for (const RegisterCaptions& c : registers) {
+        std::map<QString, QString> shown;
+        for (const auto& [name, text] : account_reports::vat_caption_formulas(c.regime)) {
+            OneField record("sal_reg.main_grp", c.main_grp);
+            shown[name] = report::evaluate(report::parse_formula(text), record).as_text();
+        }
+        const std::map<QString, QString> wanted{{"sal_4", c.sal_4},   {"vat_4", c.vat_4},   {"sal_12", c.sal_12},
+                                                {"vat_12", c.vat_12}, {"pur_is", c.pur_is}, {"cst", c.cst}};
+        EXPECT_EQ(shown, wanted) << "regime " << c.regime << ", register " << c.main_grp;
+    }
+
+    // Each register template has the six captions the program sets.
+    const QDir registers_dir(test::source_dir() + "/reports/acc_rpts");
+    const QStringList register_templates = registers_dir.entryList({"*reg_*.rpt"}, QDir::Files);
+    EXPECT_EQ(register_templates.size(), 16);
+    for (const QString& name : register_templates) {
+        QFile file(registers_dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QString text = QString::fromUtf8(file.readAll());
+        for (const auto& [formula, caption] : account_reports::vat_caption_formulas(0))
+            EXPECT_TRUE(text.contains(QRegularExpression("^formula " + formula + " =", QRegularExpression::MultilineOption)))
+                << name.toStdString() << " " << formula.toStdString();
+    }
+
+    // The accounts' names under regimes 1 and 2.
+    std::map<int, std::pair<QString, QString>> names;
+    for (const RegimeAccountName& a : regime_account_names())
+        names[a.code] = {regime_name(a, 1), regime_name(a, 2)};
+    EXPECT_EQ(names[act_sales_low], std::make_pair(QString("VAT SALES 6%"), QString("VAT SALES 6%")));
+    EXPECT_EQ(names[act_purchase_high], std::make_pair(QString("PURCHASES 13.5%"), QString("Purcases 15%")));
+    EXPECT_EQ(names[act_purchase_cst], std::make_pair(QString("I/P VAT 4 %"), QString()));
+    EXPECT_TRUE(regime_name(regime_account_names().front(), 0).isNull()) << "the delivered name stands";
+
+    // The stock's VAT conversion takes the rates of regimes 0 and 1.
+    EXPECT_EQ(vat_conversion_rates_sql(), "{3.00,6.00,11.00,13.50}");
 
     // Every template's class captions, for each regime's firm.
     const QDir invoices(test::source_dir() + "/reports/invoices");
@@ -75,7 +138,7 @@ TEST(VatTable, ARateChangedInTheTableReachesEveryCaption)
             const bool low = m.captured(1) == "low_class";
             const report::NodePtr f = report::parse_formula(m.captured(2));
             const std::pair<int, const char*> firms[] = {
-                {2, low ? "3%" : "12.5%"}, {22, low ? "6%" : "13.5%"}, {222, low ? "6%" : "15%"}};
+                {2, low ? "3%" : "11%"}, {22, low ? "6%" : "13.5%"}, {222, low ? "6%" : "15%"}};
             for (const auto& [package1, rate] : firms) {
                 FirmRecord firm(package1);
                 const QString shown = report::evaluate(f, firm).as_text();

@@ -31,7 +31,7 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cmath>
-#include <chrono>
+#include <future>
 #include <map>
 #include <thread>
 
@@ -119,17 +119,20 @@ TEST_F(LineForms, KeysTypedWhileTheBatchesLoadArriveInOrder)
     f->line_entry().Combo_prod->setFocus();
     ASSERT_TRUE(has_focus(f->line_entry().Combo_prod));
 
-    // Another workstation holds the stock for a little over a second.
-    std::atomic<bool> locked{false};
-    std::thread holder([&locked, params = file.params()] {
+    // Another workstation holds the stock until the screen's read of the
+    // batches waits behind it.
+    std::promise<void> locked;
+    std::atomic<bool> waited{false};
+    std::thread holder([&locked, &waited, params = file.params()] {
         Db other = Db::open(params);
+        Db watcher = Db::open(params);
         other.begin();
         other.run_sql("lock table inventory in access exclusive mode");
-        locked = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+        locked.set_value();
+        waited = tarvo::test::wait_until_blocked_by(watcher, other.backend_pid());
         other.commit();
     });
-    while (!locked) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    locked.get_future().wait();
 
     // Typed 60 ms apart; each reaches the screen once the one before is done,
     // in whichever of the screen's boxes the key before left the focus.
@@ -147,6 +150,7 @@ TEST_F(LineForms, KeysTypedWhileTheBatchesLoadArriveInOrder)
         at += 60;
     }
     holder.join();
+    EXPECT_TRUE(waited) << "the batches were read without waiting for the other workstation";
     QApplication::processEvents();
     ASSERT_EQ(f->item_grid().g1->rowCount(), 1);
     EXPECT_EQ(cell(f->item_grid().g1, 0, 0), "CALPOL>>1");

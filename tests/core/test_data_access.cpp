@@ -1,4 +1,5 @@
 #include "core/money.h"
+#include "support/sessions.h"
 #include "support/test_db.h"
 
 #include <QThread>
@@ -177,9 +178,7 @@ namespace {
 void end_session(Db& db, int pid)
 {
     ASSERT_TRUE(db.scalar("select pg_terminate_backend(?)", {pid}).toBool());
-    for (int i = 0; i < 250 && db.scalar("select count(*) from pg_stat_activity where pid = ?", {pid}).toInt() > 0;
-         ++i)
-        QThread::msleep(20);
+    ASSERT_TRUE(session_ended(db, pid));
 }
 
 }  // namespace
@@ -267,29 +266,28 @@ TEST_F(DataAccessTest, CountersRowKeyIsRaisedValueDocumentNumberIsValueRead)
 TEST_F(DataAccessTest, TwoWorkstationsTakingADocumentNumberAtOnceGetNAndNPlusOne)
 {
     db().run_sql("update sequences set cash_bill_no = 17");
-    // Workstation A takes a number and holds its transaction open.
-    Db a = file.open_another();
-    a.begin();
-    const long long first = take_doc_number(a, "cash_bill_no");
-
-    // Workstation B, in its own thread and connection, must wait for A.
-    std::atomic<long long> second{-1};
-    std::atomic<bool> b_done{false};
+    // Workstation A takes a number and holds its transaction open;
+    // workstation B must wait for A.
+    long long first = -1;
+    long long second = -1;
+    TxOutcome out;
     const ConnParams p = file.params();
-    std::thread b([&] {
-        Db conn = Db::open(p);
-        const TxOutcome out = run_in_transaction(conn, retry_limit_bill_save, [&](Db& d) {
-            second = take_doc_number(d, "cash_bill_no");
-        });
-        EXPECT_TRUE(out.ok) << out.message.toStdString();
-        b_done = true;
-    });
-    QThread::msleep(300);
-    EXPECT_FALSE(b_done) << "the second workstation did not wait for the counter row";
-    a.commit();
-    b.join();
+    EXPECT_TRUE(run_steps(db(), {on("a", p), on("b", p)},
+                          {
+                              {"a", "begin"},
+                              {"a", [&](Db& own) { first = take_doc_number(own, "cash_bill_no"); }},
+                              {"b",
+                               [&](Db& own) {
+                                   out = run_in_transaction(own, retry_limit_bill_save, [&](Db& d) {
+                                       second = take_doc_number(d, "cash_bill_no");
+                                   });
+                               },
+                               blocks("a")},
+                              {"a", "commit"},
+                          }));
+    EXPECT_TRUE(out.ok) << out.message.toStdString();
     EXPECT_EQ(first, 17);
-    EXPECT_EQ(second.load(), 18);
+    EXPECT_EQ(second, 18);
     EXPECT_EQ(db().scalar("select cash_bill_no from sequences").toInt(), 19);
 }
 

@@ -1,4 +1,5 @@
 #include "core/datafile.h"
+#include "core/saved_lines.h"
 #include "core/work_tables.h"
 #include "support/sessions.h"
 #include "support/test_db.h"
@@ -580,4 +581,52 @@ TEST(DataFileMaking, ADropOfItsRolesWaitsForAnotherDatabasesSetUp)
                   }));
     EXPECT_FALSE(watcher.scalar("select 1 from pg_roles where rolname = ?", {owner}).isValid())
         << "the drop met the other change and left the owner's role";
+}
+
+// The readers of the saved lines are answered from the partial indexes whose
+// predicate is the saved-line rule: a predicate drifted from the program's
+// `saved_bill_line` or the data file's `bills_line_saved` leaves the server
+// no proof that the index holds the lines asked for, and it reads others.
+TEST_F(SchemaTest, TheSavedLineReadersUseTheirPartialIndexes)
+{
+    db().begin();
+    // A new data file's few rows are read whole unless that is ruled out.
+    db().run_sql("set local enable_seqscan = off");
+    db().run_sql("set local plan_cache_mode = force_generic_plan");
+    const auto plan = [this](const QString& sql) {
+        QStringList lines;
+        for (const QVariantMap& r : db().rows("explain " + sql)) lines << r.first().toString();
+        return lines.join("\n");
+    };
+    struct Case {
+        const char* reader;
+        QString sql;
+        const char* index;
+    };
+    const Case cases[] = {
+        {"the age-wise list's last bill of a product",
+         "select max(b.inv_date) from bills b where b.mcode = 7 and " + saved_bill_line("b"),
+         "bills_saved_product_day"},
+        {"a product billed after a day, as the data file asks",
+         "select exists (select 1 from bills b where b.mcode = 7 and b.inv_date > '2026-03-01' and "
+         "public.bills_line_saved(b))",
+         "bills_saved_product_day"},
+        {"a patient's set held by a saved line, by a doctor", "execute held_by_doctor(row('-', '', '', '', '', 3))",
+         "bills_saved_patient"},
+        {"a patient's set held by a saved line, without a doctor",
+         "execute held_without_doctor(row('O''NEIL', '', '', '', '', null))", "bills_saved_patient"},
+    };
+    // As `bill_patients_held` asks it, the set a bound value.
+    db().run_sql(
+        "prepare held_by_doctor(public.bill_patients) as select exists (select from public.bills b "
+        "where public.bills_line_saved(b) and public.bill_patients_texts_of(b, $1) and b.doc_code = ($1).doc_code)");
+    db().run_sql(
+        "prepare held_without_doctor(public.bill_patients) as select exists (select from public.bills b "
+        "where public.bills_line_saved(b) and public.bill_patients_texts_of(b, $1) and b.doc_code is null)");
+    for (const Case& c : cases) {
+        const QString shown = plan(c.sql);
+        EXPECT_TRUE(shown.contains(c.index)) << c.reader << ":\n" << shown.toStdString();
+    }
+    db().rollback();
+    db().run_sql("deallocate all");
 }

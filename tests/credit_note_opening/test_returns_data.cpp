@@ -8,10 +8,9 @@
 #include "returns_fixture.h"
 #include "stock_in/class_totals.h"
 #include "stock_in/stock_in_save.h"
+#include "support/sessions.h"
 
-#include <QThread>
 #include <gtest/gtest.h>
-#include <atomic>
 #include <thread>
 
 namespace tarvo::credit_note_opening {
@@ -412,31 +411,23 @@ TEST_F(CreditNoteSave, TwoWorkstationsSavingAtOnceGetOneAndTwo)
     add(cr_note_member(), units_line(7, 3), 0, 1);
     add(cr_note_member(), units_line(8, 3), 0, 2);
     const auto codes = db().rows("select code, modify from inventory order by code");
-    Db holder = file.open_another();
-    holder.begin();
-    holder.run_sql("update sequences set cr_note_no = cr_note_no");  // both wait for the counters
-
     SaveOutcome first, second;
     const ConnParams params = file.params();
-    std::atomic<int> pids[2] = {0, 0};
-    auto saver = [&](SaveOutcome& out, long code, int user, std::atomic<int>& pid) {
-        Db mine = Db::open(params);
-        pid = mine.backend_pid();
-        out = save_stock_entry(mine, cr_note_member(), note({code}, QDate(2025, 5, 6)), user);
-        mine.close();
+    auto saver = [&](SaveOutcome& out, long code, int user) {
+        return [&out, code, user, this](Db& own) {
+            out = save_stock_entry(own, cr_note_member(), note({code}, QDate(2025, 5, 6)), user);
+        };
     };
-    std::thread one(saver, std::ref(first), codes[0]["code"].toLongLong(), 1, std::ref(pids[0]));
-    std::thread two(saver, std::ref(second), codes[1]["code"].toLongLong(), 2, std::ref(pids[1]));
-    bool both = false;
-    for (int i = 0; i < 1500 && !both; ++i) {
-        both = pids[0] && pids[1] && tarvo::test::waiting_for_a_lock(db(), {pids[0], pids[1]}) == 2;
-        if (!both)
-            QThread::msleep(20);
-    }
-    EXPECT_TRUE(both) << "the two saves never waited together";
-    holder.commit();
-    one.join();
-    two.join();
+    EXPECT_TRUE(tarvo::test::run_steps(
+        db(), {tarvo::test::on("holder", params), tarvo::test::on("one", params), tarvo::test::on("two", params)},
+        {
+            {"holder", "begin"},
+            // Both wait for the counters.
+            {"holder", "update sequences set cr_note_no = cr_note_no"},
+            {"one", saver(first, codes[0]["code"].toLongLong(), 1), tarvo::test::blocks("holder")},
+            {"two", saver(second, codes[1]["code"].toLongLong(), 2), tarvo::test::blocks()},
+            {"holder", "commit"},
+        }));
     ASSERT_TRUE(first.ok && second.ok);
     EXPECT_EQ(std::min(first.number, second.number), 1);
     EXPECT_EQ(std::max(first.number, second.number), 2);

@@ -13,14 +13,13 @@
 #include "screen_kit/screen_fit.h"
 #include "startup/startup_fixture.h"
 #include "support/marks_releases.h"
+#include "support/sessions.h"
 #include "support/test_db.h"
 #include "core/user_sessions.h"
 #include "support/wait.h"
 
 #include <QAction>
-#include <atomic>
-#include <thread>
-#include <QThread>
+#include <optional>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -525,23 +524,9 @@ TEST_F(MainWindowTest, ReleaseLockedDataFreesOnlyWhatNobodyIsWorkingOn)
     // Once clerk 3 has left too, his saved bill goes back; his draft stays.
     const int at_work_pid = at_work.backend_pid();
     at_work.close();
-    for (int i = 0;
-         i < 1000 && db().scalar("select 1 from pg_stat_activity where pid = ?", {at_work_pid}).isValid();
-         ++i)
-        QThread::msleep(20);
+    ASSERT_TRUE(test::session_ended(db(), at_work_pid));
     ASSERT_TRUE(test::release_locked_data(db()));
     EXPECT_EQ(marks("bills"), "1:0 2:0 3:4 4:3");
-}
-
-// Waits until the session `waiter` stands behind a lock of `holder`.
-bool waits_on(Db& db, int waiter, int holder)
-{
-    for (int i = 0; i < 500; ++i) {
-        if (db.scalar("select ?::int = any(pg_blocking_pids(?))", {holder, waiter}).toBool())
-            return true;
-        QThread::msleep(20);
-    }
-    return false;
 }
 
 // Bill 3 of user 9, who has left, is freed by a transaction K that keeps its
@@ -556,26 +541,27 @@ TEST_F(MainWindowTest, ReleaseLockedDataLeavesARowGivenMeanwhileToAUserAtWork)
     users.add(3, "counter1", "pw one");
     users.add(9, "counter9", "pw nine");
     db().run_sql("insert into bills (code, mcode, op, cash_no, modify) values (3, 1, 2, 9, 9)");
-    Db k = file.open_another();
-    k.begin();
-    k.run_sql("update bills set modify = 0 where code = 3");
-
-    std::atomic<int> release_pid = 0;
-    std::atomic<bool> released = false;
-    std::thread release([&] {
-        Db r = file.open_another();
-        release_pid = r.backend_pid();
-        released = test::release_locked_data(r);
-    });
-    for (int i = 0; i < 500 && release_pid == 0; ++i) QThread::msleep(10);
-    const bool release_waits = waits_on(db(), release_pid, k.backend_pid());
-
-    Db user3 = Db::open(tarvo::test::harness_access().as_user(file.name(), users.role(3), "pw one"));
-    wait_for_release_of(user3, 3);
-    k.run_sql("update bills set modify = 3 where code = 3");
-    k.commit();
-    release.join();
-    ASSERT_TRUE(release_waits);
+    const ConnParams p = file.params();
+    const ConnParams user3 = tarvo::test::harness_access().as_user(file.name(), users.role(3), "pw one");
+    std::optional<Db> at_work;
+    bool released = false;
+    EXPECT_TRUE(test::run_steps(
+        db(), {test::on("k", p), test::on("release", p), test::on("user3", p)},
+        {
+            {"k", "begin"},
+            {"k", "update bills set modify = 0 where code = 3"},
+            {"release", [&](Db& own) { released = test::release_locked_data(own); }, test::blocks("k")},
+            // User 3 logs on while the release waits, and stays until it ends.
+            {"user3",
+             [&](Db&) {
+                 at_work.emplace(Db::open(user3));
+                 wait_for_release_of(*at_work, 3);
+             }},
+            {"k", "update bills set modify = 3 where code = 3"},
+            {"k", "commit"},
+            {"release", "select 1"},
+            {"user3", [&](Db&) { at_work.reset(); }},
+        }));
     EXPECT_TRUE(released);
     EXPECT_EQ(db().scalar("select modify from bills where code = 3").toInt(), 3);
 }
@@ -590,36 +576,29 @@ TEST_F(MainWindowTest, ALogOnWaitsForARunningReleaseOfTheUsersMarks)
     tarvo::test::TestUsers users(db(), file.name());
     users.add(9, "counter9", "pw nine");
     db().run_sql("insert into bills (code, mcode, op, cash_no, modify) values (3, 1, 2, 9, 9)");
-    Db k = file.open_another();
-    k.begin();
-    k.rows("select code from bills where code = 3 for update");
-
-    std::atomic<int> release_pid = 0;
-    std::thread release([&] {
-        Db r = file.open_another();
-        release_pid = r.backend_pid();
-        test::release_locked_data(r);
-    });
-    for (int i = 0; i < 500 && release_pid == 0; ++i) QThread::msleep(10);
-    const bool release_waits = waits_on(db(), release_pid, k.backend_pid());
-
-    std::atomic<int> user9_pid = 0;
-    std::atomic<int> modify_seen = -1;
+    const ConnParams p = file.params();
     const ConnParams user9 = tarvo::test::harness_access().as_user(file.name(), users.role(9), "pw nine");
-    std::thread log_on([&] {
-        // A connection belongs to the thread that opened it.
-        Db own = Db::open(user9);
-        user9_pid = own.backend_pid();
-        wait_for_release_of(own, 9);
-        modify_seen = own.scalar("select modify from bills where code = 3").toInt();
-    });
-    for (int i = 0; i < 500 && user9_pid == 0; ++i) QThread::msleep(10);
-    const bool log_on_waits = waits_on(db(), user9_pid, release_pid);
-    k.rollback();
-    release.join();
-    log_on.join();
-    ASSERT_TRUE(release_waits);
-    EXPECT_TRUE(log_on_waits);
+    int modify_seen = -1;
+    // User 9 logs on while the release waits: his connection is the one
+    // that must wait behind the release.
+    test::Session logs_on = test::on("user9", p);
+    logs_on.waits_where = "a.usename = ?";
+    logs_on.waits_values = {users.role(9)};
+    EXPECT_TRUE(test::run_steps(
+        db(), {test::on("k", p), test::on("release", p), logs_on},
+        {
+            {"k", "begin"},
+            {"k", "select code from bills where code = 3 for update"},
+            {"release", [](Db& own) { test::release_locked_data(own); }, test::blocks("k")},
+            {"user9",
+             [&](Db&) {
+                 Db own = Db::open(user9);
+                 wait_for_release_of(own, 9);
+                 modify_seen = own.scalar("select modify from bills where code = 3").toInt();
+             },
+             test::blocks("release")},
+            {"k", "rollback"},
+        }));
     EXPECT_EQ(modify_seen, 0) << "the user starts after the release";
 }
 

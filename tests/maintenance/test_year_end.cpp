@@ -16,6 +16,7 @@
 #include "stock_in/stock_in_data.h"
 #include "stock_in/stock_in_save.h"
 #include "startup/startup_fixture.h"
+#include "support/sessions.h"
 
 #include <QThread>
 #include <thread>
@@ -493,21 +494,23 @@ TEST_F(CarryTest, TwoWorkstationsCarryingAtOnceCarryOnce)
         "(5, 'SR', ?, 'C1', '2010-02-01', 300, 1000, 0)",
         {customer});
     // A third connection holds the table while both start, so they meet.
-    Db holder = open_next();
-    holder.begin();
-    holder.run_sql("lock table outstandings in share row exclusive mode");
     std::vector<BillsCarried::Outcome> outcomes(2);
-    std::vector<std::thread> workstations;
     const QString prev = files.closing, now = files.next;
-    for (int i = 0; i < 2; ++i)
-        workstations.emplace_back([&, i] {
+    const auto carry = [&](int i) {
+        return [&, i](Db& current) {
             Db previous = Db::open(server_params(prev));
-            Db current = Db::open(server_params(now));
             outcomes[i] = carry_pending_bills(previous, current, QDate(2010, 4, 1)).outcome;
-        });
-    QThread::msleep(300);
-    holder.rollback();
-    for (auto& t : workstations) t.join();
+        };
+    };
+    const auto open_now = [&] { return Db::open(server_params(now)); };
+    EXPECT_TRUE(run_steps(next, {on("holder", open_now), on("first", open_now), on("second", open_now)},
+                          {
+                              {"holder", "begin"},
+                              {"holder", "lock table outstandings in share row exclusive mode"},
+                              {"first", carry(0), blocks("holder")},
+                              {"second", carry(1), blocks("holder")},
+                              {"holder", "rollback"},
+                          }));
     EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), BillsCarried::Outcome::carried), 1);
     EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), BillsCarried::Outcome::done_before), 1);
     EXPECT_EQ(next.scalar("select count(*) from outstandings").toInt(), 1);

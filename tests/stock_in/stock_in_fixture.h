@@ -4,22 +4,10 @@
 
 #include "stock_in/item_grid.h"
 #include "stock_in/line_fields.h"
+#include "support/print_values.h"
 #include "support/test_db.h"
 
 #include <QDate>
-#include <ostream>
-
-// Readable failures: texts and amounts as they would be shown.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-namespace tarvo {
-inline void PrintTo(const Money& m, std::ostream* os)
-{
-    *os << m.fmt4().toStdString();
-}
-}  // namespace tarvo
 
 namespace tarvo::stock_in::test {
 

@@ -7,8 +7,8 @@
 #include "stock_in/stock_in_data.h"
 #include "stock_in/stock_in_save.h"
 #include "stock_in_fixture.h"
+#include "support/sessions.h"
 
-#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -304,47 +304,48 @@ TEST_F(StockInFault, AWorkstationCutOffInItsSaveLeavesItsDraftsAndNoPurchase)
     const auto before = db().rows("select * from inventory order by code");
     const long long vno_before = db().scalar("select vno from sequences").toLongLong();
 
-    // The main connection holds the second line, so the SAVE stops there.
-    db().begin();
-    db().scalar("select code from inventory where code = ? for update", {qlonglong(codes[1])});
-
+    // Another connection holds the second line, so the SAVE stops there.
     std::atomic<int> pid{0};
     SaveOutcome out;
     std::string error;
     const ConnParams params = file.params();
-    std::thread saver([&] {
-        try {
-            Db mine = Db::open(params);
-            pid = mine.backend_pid();
-            StockDocument d;
-            d.header = entry_header(201, "INV-9");
-            d.due_date = QDate(2025, 6, 1);
-            d.panels = purchase_figures(4, true);
-            d.line_codes = codes;
-            out = save_stock_entry(mine, purchase_member(), d, user);
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
-    });
-
-    // Wait until the save stands behind the held line with its day-book rows written.
-    bool waiting = false;
-    for (int i = 0; i < 1500 && !waiting; ++i) {
-        if (pid != 0)
-            waiting = db().scalar("select count(*) from pg_locks where pid = ? and not granted", {pid.load()})
-                          .toInt() > 0;
-        if (!waiting)
-            QThread::msleep(20);
-    }
-    EXPECT_TRUE(waiting);
-    EXPECT_GT(db().scalar("select count(*) from pg_locks l join pg_class c on c.oid = l.relation "
-                          "where l.pid = ? and c.relname = 'daybok' and l.granted",
-                          {pid.load()})
-                  .toInt(),
-              0);
-    EXPECT_TRUE(db().scalar("select pg_terminate_backend(?)", {pid.load()}).toBool());
-    saver.join();
-    db().rollback();
+    Db watcher = file.open_another();
+    EXPECT_TRUE(tarvo::test::run_steps(
+        watcher, {tarvo::test::on("holder", params), tarvo::test::on("saver", params)},
+        {
+            {"holder", "begin"},
+            {"holder",
+             [&](Db& own) {
+                 own.scalar("select code from inventory where code = ? for update", {qlonglong(codes[1])});
+             }},
+            {"saver",
+             [&](Db& own) {
+                 pid = own.backend_pid();
+                 try {
+                     StockDocument d;
+                     d.header = entry_header(201, "INV-9");
+                     d.due_date = QDate(2025, 6, 1);
+                     d.panels = purchase_figures(4, true);
+                     d.line_codes = codes;
+                     out = save_stock_entry(own, purchase_member(), d, user);
+                 } catch (const std::exception& e) {
+                     error = e.what();
+                 }
+             },
+             tarvo::test::blocks("holder")},
+            // It stands behind the held line with its day-book rows written,
+            // and its workstation is lost there.
+            {"holder",
+             [&](Db& own) {
+                 EXPECT_GT(own.scalar("select count(*) from pg_locks l join pg_class c on c.oid = l.relation "
+                                      "where l.pid = ? and c.relname = 'daybok' and l.granted",
+                                      {pid.load()})
+                               .toInt(),
+                           0);
+                 EXPECT_TRUE(own.scalar("select pg_terminate_backend(?)", {pid.load()}).toBool());
+             }},
+            {"holder", "rollback"},
+        }));
 
     EXPECT_EQ(error, "");
     EXPECT_FALSE(out.ok);

@@ -236,6 +236,45 @@ TEST_F(StockStatements, CurrentStockCriteria)
     EXPECT_TRUE(r.template_path.endsWith("stk_rpts/cstk_alp_PPB_pur.rpt"));
 }
 
+// A threshold keeps the rows of the innermost group whose sum meets it: P's
+// one batch holds 8 units (landed 8.00, sale rate 10 a unit), Q's 10 units
+// (landed 5.00, sale rate 6).
+TEST_F(StockStatements, AThresholdKeepsTheGroupsWhoseSumMeetsIt)
+{
+    struct Case {
+        Threshold kind;
+        Depth depth;
+        const char* cmp;
+        const char* typed;
+        ValueBasis basis;
+        bool p, q;
+    };
+    const Case cases[] = {
+        {Threshold::quantity, Depth::product_packing_batch, "<", "9", ValueBasis::none, true, false},
+        {Threshold::quantity, Depth::product_packing, ">", "9", ValueBasis::none, false, true},
+        {Threshold::quantity, Depth::product_packing_batch, "=", "8", ValueBasis::none, true, false},
+        // Landed cost where no basis is chosen: 64.00 and 50.00.
+        {Threshold::value, Depth::product_packing_batch, ">", "60", ValueBasis::none, true, false},
+        {Threshold::value, Depth::product_packing, "=", "50", ValueBasis::landed_cost, false, true},
+        // At the sale rate: 80.00 and 60.00.
+        {Threshold::value, Depth::product_packing, "<", "61", ValueBasis::sale_rate, false, true},
+        // What follows the number keeps nothing of its own.
+        {Threshold::quantity, Depth::product_packing_batch, ">", "9) or (1=1", ValueBasis::none, false, true},
+    };
+    for (const Case& k : cases) {
+        StockCriteria c;
+        c.threshold = k.kind;
+        c.depth = k.depth;
+        c.comparison = k.cmp;
+        c.threshold_text = k.typed;
+        c.basis = k.basis;
+        const ReportResult r = show(plan_current_stock(c, false));
+        const std::string what = std::string(k.cmp) + " " + k.typed;
+        EXPECT_EQ(lines(r).contains("P"), k.p) << what << "\n" << r.document->plain_text().toStdString();
+        EXPECT_EQ(lines(r).contains("Q"), k.q) << what << "\n" << r.document->plain_text().toStdString();
+    }
+}
+
 TEST_F(StockStatements, ExpiredStock)
 {
     ExpiredCriteria c;

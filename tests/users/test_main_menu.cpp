@@ -133,9 +133,17 @@ TEST(MainMenuTable, LevelsThatDifferFromTheDepth)
         EXPECT_EQ(e->depth, c.depth) << c.name;
         EXPECT_EQ(e->level, c.level) << c.name;
     }
-    int differ = 0;
-    for (const MenuEntry& e : main_menu()) differ += e.depth != e.level ? 1 : 0;
-    EXPECT_EQ(differ, 4);
+    // The cases are every menu whose level is not its depth.
+    QStringList differ, named;
+    for (const MenuEntry& e : main_menu())
+        if (e.depth != e.level)
+            differ << e.name;
+    for (const Case& c : cases)
+        if (c.depth != c.level)
+            named << c.name;
+    differ.sort();
+    named.sort();
+    EXPECT_EQ(differ, named);
 }
 
 TEST(MainMenuTable, LayoutStatesOfTheSuperUser)

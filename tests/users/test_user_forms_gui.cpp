@@ -6,6 +6,7 @@
 #include "main_window/forms/mdiform1.h"
 #include "report/printing.h"
 #include "report/print_services.h"
+#include "screen_kit/screen_fit.h"
 #include "users/forms/conf.h"
 #include "users/forms/cust_opt.h"
 #include "users/forms/frmlogin1.h"
@@ -13,6 +14,7 @@
 #include "users/forms/user.h"
 #include "users/forms/user_menus.h"
 #include "users/forms/usr_mod.h"
+#include "users/main_menu.h"
 #include "support/wait.h"
 
 #include <QButtonGroup>
@@ -304,6 +306,14 @@ TEST_F(UserForms, PermissionsGridTogglesAndShowsWhatWasStored)
     EXPECT_EQ(f->g1->item(1, 1)->text(), "Self Information");
     EXPECT_EQ(f->g1->item(1, 4)->text(), "mnu_self");
     EXPECT_EQ(f->g1->item(4, 2)->text(), "Add New");
+    // A menu stands in the caption column of its level, not of its depth.
+    int stock_out = -1;
+    for (int r = 0; r < f->g1->rowCount(); ++r)
+        if (f->g1->item(r, 4)->text() == "mnu_stk_out_rep")
+            stock_out = r;
+    ASSERT_GE(stock_out, 0);
+    EXPECT_EQ(f->g1->item(stock_out, 3)->text(), plain_caption(find_menu("mnu_stk_out_rep")->caption));
+    EXPECT_EQ(f->g1->item(stock_out, 2)->text(), "");
     EXPECT_EQ(tarvo::test::cut_cells(f->g1), QStringList()) << "a menu's caption is cut";
     EXPECT_EQ(f->g1->item(1, 5)->text(), "DENY");
 

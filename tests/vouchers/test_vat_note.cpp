@@ -4,6 +4,7 @@
 // and deleted; what two workstations meet on one bill.
 #include "stock_in/figures.h"
 #include "support/focus.h"
+#include "support/sessions.h"
 #include "vouchers/forms/debit_note_vat.h"
 #include "vouchers/vat_note.h"
 #include "vouchers_fixture.h"
@@ -14,10 +15,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <gtest/gtest.h>
-#include <atomic>
-#include <thread>
 
+using tarvo::test::blocks;
 using tarvo::test::has_focus;
+using tarvo::test::on;
+using tarvo::test::run_steps;
 
 namespace tarvo::vouchers {
 namespace {
@@ -277,29 +279,18 @@ TEST_F(VatNoteTest, TwoWorkstationsOnOneBillAndOnOneNote)
     const long before = counter();
     // The bill is held while both save; the first then takes it, the second
     // finds 800 open.
-    Db holder = file.open_another();
-    holder.begin();
-    holder.scalar("select cr_amt from outstandings where vno = 800 for update");
     const ConnParams params = file.params();
     NoteSave a, b;
-    std::atomic<int> pids[2] = {0, 0};
-    auto run = [&](NoteSave& out, std::atomic<int>& pid) {
-        Db d = Db::open(params);
-        pid = d.backend_pid();
-        out = save_vat_note(d, n);
-    };
-    std::thread ta(run, std::ref(a), std::ref(pids[0]));
-    std::thread tb(run, std::ref(b), std::ref(pids[1]));
-    bool both = false;
-    for (int i = 0; i < 2000 && !both; ++i) {
-        both = pids[0] && pids[1] && tarvo::test::waiting_for_a_lock(db(), {pids[0], pids[1]}) == 2;
-        if (!both)
-            QThread::msleep(5);
-    }
-    EXPECT_TRUE(both) << "the two workstations never waited together";
-    holder.commit();
-    ta.join();
-    tb.join();
+    EXPECT_TRUE(run_steps(
+        db(), {on("holder", params), on("a", params), on("b", params)},
+        {
+            {"holder", "begin"},
+            {"holder", "select cr_amt from outstandings where vno = 800 for update"},
+            {"a", [&](Db& own) { a = save_vat_note(own, n); }, blocks("holder")},
+            // The second waits behind the holder or behind the first.
+            {"b", [&](Db& own) { b = save_vat_note(own, n); }, blocks()},
+            {"holder", "commit"},
+        }));
     EXPECT_NE(a.ok, b.ok);
     EXPECT_TRUE(a.balance_changed || b.balance_changed);
     EXPECT_EQ(open_of(800), rs("800"));

@@ -185,8 +185,9 @@ void cust_opt::Form_Load()
     QStringList printers;
     try {
         printers = print_service().printers();
-    } catch (...) {
+    } catch (const std::exception& e) {
         // no print service: the lists stay empty
+        qCWarning(log_area()) << "cust_opt: printers passed over" << e.what();
     }
     for (int k = 0; k < doc_kinds; ++k) {
         Frame& f = frames_[k];
