@@ -62,6 +62,7 @@ inline const QString number_on_part = "number on part of a document's lines";
 // Lines.
 inline const QString line_without_batch = "bill line naming a batch that does not exist";
 inline const QString line_of_other_product = "bill line whose batch is another product's";
+inline const QString line_vat_share = "saved bill line whose VAT share is not its share of its bill's VAT";
 }  // namespace kind
 
 // Every problem of the data file `db` is connected to; nothing written.
