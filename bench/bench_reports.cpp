@@ -232,7 +232,7 @@ void register_reports()
     add_measured({"reports/sales_day_summary_year", Floor::select, 10,
                   [](Db&, long) { show_sales(SalesGrouping::day, year()); }});
     add_measured({"reports/sales_day_summary_year_floor", Floor::select, 10, [](Db& db, long) {
-                      sales_floor(db, "b.inv_date, sum(b.sqty), sum(b.row_amt - round(b.vat4_amt + b.vat12_amt, 2))",
+                      sales_floor(db, "b.inv_date, sum(b.sqty), sum(b.row_amt - b.vat_share)",
                                   "b.inv_date");
                   }});
     add_measured({"reports/sales_bill_summary_year", Floor::select, 10,
@@ -241,7 +241,7 @@ void register_reports()
     add_measured({"reports/sales_bill_summary_year_floor", Floor::select, 10, [](Db& db, long) {
                       sales_floor(db,
                                   "b.inv_date, b.op, b.cash_no + b.credit_no + b.counter_no, sum(b.sqty), "
-                                  "sum(b.row_amt - round(b.vat4_amt + b.vat12_amt, 2))",
+                                  "sum(b.row_amt - b.vat_share)",
                                   "1, 2, 3", "b.cash_no > 0");
                   }});
     // The same from each bill's kept sums, which the figure reads.
@@ -259,7 +259,7 @@ void register_reports()
                   }});
     add_measured(
         {"reports/product_sales_summary_year_floor", Floor::select, 10, [](Db& db, long) {
-             sales_floor(db, "m.mname, m.packing, m.mcode, sum(b.sqty), sum(b.row_amt - round(b.vat4_amt + b.vat12_amt, 2))",
+             sales_floor(db, "m.mname, m.packing, m.mcode, sum(b.sqty), sum(b.row_amt - b.vat_share)",
                          "m.mname, m.packing, m.mcode");
          }});
     // The same from each product's kept months of sales, which the figure
@@ -291,7 +291,7 @@ void register_reports()
     add_measured({"reports/profit_billwise_year_floor", Floor::select, 10, [](Db& db, long) {
                       sales_floor(db,
                                   "b.inv_date, b.op, b.cash_no + b.credit_no + b.counter_no, sum(b.sqty), "
-                                  "sum(b.row_amt - round(b.vat4_amt + b.vat12_amt, 2)), sum(round(b.l_cost_no_tax * b.sqty, 2))",
+                                  "sum(b.row_amt - b.vat_share), sum(round(b.l_cost_no_tax * b.sqty, 2))",
                                   "1, 2, 3");
                   }});
     add_measured({"reports/profit_billwise_year_kept_floor", Floor::select, 10, [](Db& db, long) {
@@ -301,7 +301,7 @@ void register_reports()
                   [](Db&, long) { show_profits(ProfitFormat::days, year()); }});
     add_measured({"reports/profit_daywise_year_floor", Floor::select, 10, [](Db& db, long) {
                       sales_floor(db,
-                                  "b.inv_date, sum(b.sqty), sum(b.row_amt - round(b.vat4_amt + b.vat12_amt, 2)), "
+                                  "b.inv_date, sum(b.sqty), sum(b.row_amt - b.vat_share), "
                                   "sum(round(b.l_cost_no_tax * b.sqty, 2))",
                                   "b.inv_date");
                   }});

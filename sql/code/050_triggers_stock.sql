@@ -257,6 +257,15 @@ BEGIN
         NEW.eff_sal_price_tax := round(NEW.eff_sal_price_no_tax * (1 + coalesce(NEW.tax_rate, 0) / 100), 4);
     END IF;
 
+    -- A line's share of its document's rounded VAT (core/vat_shares.h) is
+    -- written by the SAVE that makes it a sale; until then, and for a line
+    -- whose VAT changes without a share given, it is its own VAT rounded.
+    IF NEW.vat_share IS NULL
+       OR (TG_OP = 'UPDATE' AND NEW.vat_share IS NOT DISTINCT FROM OLD.vat_share
+           AND (NEW.vat4_amt, NEW.vat12_amt) IS DISTINCT FROM (OLD.vat4_amt, OLD.vat12_amt)) THEN
+        NEW.vat_share := round(vat, 2);
+    END IF;
+
     -- A line moved to another batch no longer stands on the saved line's
     -- units, which stay in the old one.
     IF TG_OP = 'UPDATE' AND NEW.invt_ref IS DISTINCT FROM OLD.invt_ref THEN

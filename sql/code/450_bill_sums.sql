@@ -8,15 +8,16 @@
 -- the paisa, so that a period's sales are one figure however a report
 -- groups them (core/kept_summaries.h writes the same as a report's
 -- formula): its sale value as booked, the amount it was saved with
--- (`row_amt`) less its VAT, and its value at a price (its landed cost),
+-- (`row_amt`) less its share of its document's VAT as the books take it
+-- (`vat_share`, core/vat_shares.h), and its value at a price (its landed cost),
 -- the units times the price. The readings of many lines call them and the
 -- server writes them into their statements (a function with a search path
 -- of its own it would call once a line, ten times slower); they name
 -- nothing a search path could find elsewhere. The kept sums' triggers work
 -- the same out themselves.
-CREATE FUNCTION bill_line_sale(amount numeric, vat4 numeric, vat12 numeric) RETURNS numeric
+CREATE FUNCTION bill_line_sale(amount numeric, vat_share numeric) RETURNS numeric
 LANGUAGE sql IMMUTABLE AS $$
-    SELECT pg_catalog.round(amount, 4) - pg_catalog.round(pg_catalog.round(vat4, 4) + pg_catalog.round(vat12, 4), 2)
+    SELECT pg_catalog.round(amount, 4) - pg_catalog.round(vat_share, 2)
 $$;
 
 CREATE FUNCTION bill_line_value(price numeric, units integer) RETURNS numeric
@@ -38,8 +39,8 @@ RETURNS TABLE (inv_date date, op smallint, cash_no integer, credit_no integer, c
 LANGUAGE sql STABLE AS $$
     SELECT b.inv_date, b.op, b.cash_no, b.credit_no, b.counter_no, pg_catalog.count(*),
            coalesce(pg_catalog.sum(CAST(b.sqty AS bigint)), 0), pg_catalog.count(b.sqty),
-           coalesce(pg_catalog.sum(public.bill_line_sale(b.row_amt, b.vat4_amt, b.vat12_amt)), 0),
-           pg_catalog.count(public.bill_line_sale(b.row_amt, b.vat4_amt, b.vat12_amt)),
+           coalesce(pg_catalog.sum(public.bill_line_sale(b.row_amt, b.vat_share)), 0),
+           pg_catalog.count(public.bill_line_sale(b.row_amt, b.vat_share)),
            coalesce(pg_catalog.sum(public.bill_line_value(b.l_cost_no_tax, b.sqty)), 0),
            pg_catalog.count(public.bill_line_value(b.l_cost_no_tax, b.sqty))
       FROM public.bills b JOIN public.medicines m ON m.mcode = b.mcode
@@ -56,7 +57,7 @@ LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     q bigint := CAST(l.sqty AS bigint);
     -- bill_line_sale's and bill_line_value's arithmetic
-    s numeric := round(l.row_amt, 4) - round(round(l.vat4_amt, 4) + round(l.vat12_amt, 4), 2);
+    s numeric := round(l.row_amt, 4) - round(l.vat_share, 2);
     c numeric := round(CAST(round(l.l_cost_no_tax, 4) AS numeric) * CAST(q AS numeric), 2);
     left_lines bigint;
     at tid;
@@ -101,7 +102,7 @@ BEGIN
             RETURN NULL;
         END IF;
         q := CAST(NEW.sqty AS bigint);
-        s := round(NEW.row_amt, 4) - round(round(NEW.vat4_amt, 4) + round(NEW.vat12_amt, 4), 2);
+        s := round(NEW.row_amt, 4) - round(NEW.vat_share, 2);
         c := round(CAST(round(NEW.l_cost_no_tax, 4) AS numeric) * CAST(q AS numeric), 2);
         INSERT INTO public.bill_sums AS t (inv_date, op, cash_no, credit_no, counter_no, lines, sqty, sqty_lines,
                                            sale, sale_lines, cost, cost_lines)
@@ -141,18 +142,18 @@ DECLARE
 BEGIN
     WITH l AS (
         SELECT -1 AS sign, o.inv_date, o.op, o.cash_no, o.credit_no, o.counter_no, o.mcode, o.sqty,
-               o.row_amt, o.vat4_amt, o.vat12_amt, o.l_cost_no_tax
+               o.row_amt, o.vat_share, o.l_cost_no_tax
           FROM old_lines o
          WHERE public.bills_line_saved(o)
         UNION ALL
         SELECT 1, n.inv_date, n.op, n.cash_no, n.credit_no, n.counter_no, n.mcode, n.sqty,
-               n.row_amt, n.vat4_amt, n.vat12_amt, n.l_cost_no_tax
+               n.row_amt, n.vat_share, n.l_cost_no_tax
           FROM new_lines n
          WHERE public.bills_line_saved(n)
     ), v AS (
         SELECT l.sign, l.inv_date, l.op, l.cash_no, l.credit_no, l.counter_no, CAST(l.sqty AS bigint) AS q,
                -- bill_line_sale's and bill_line_value's arithmetic
-               round(l.row_amt, 4) - round(round(l.vat4_amt, 4) + round(l.vat12_amt, 4), 2) AS s,
+               round(l.row_amt, 4) - round(l.vat_share, 2) AS s,
                round(CAST(round(l.l_cost_no_tax, 4) AS numeric)
                      * CAST(CAST(l.sqty AS bigint) AS numeric), 2) AS c
           FROM l

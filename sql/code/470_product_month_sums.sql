@@ -23,8 +23,8 @@ LANGUAGE sql STABLE AS $$
     SELECT public.first_of_month(b.inv_date), b.mcode, b.op,
            coalesce(b.cash_no > 0, false), coalesce(b.credit_no > 0, false), coalesce(b.counter_no > 0, false),
            pg_catalog.count(*), coalesce(pg_catalog.sum(CAST(b.sqty AS bigint)), 0), pg_catalog.count(b.sqty),
-           coalesce(pg_catalog.sum(public.bill_line_sale(b.row_amt, b.vat4_amt, b.vat12_amt)), 0),
-           pg_catalog.count(public.bill_line_sale(b.row_amt, b.vat4_amt, b.vat12_amt))
+           coalesce(pg_catalog.sum(public.bill_line_sale(b.row_amt, b.vat_share)), 0),
+           pg_catalog.count(public.bill_line_sale(b.row_amt, b.vat_share))
       FROM public.bills b
      WHERE b.inv_date IS NOT NULL
        AND public.bills_line_saved(b)
@@ -39,7 +39,7 @@ LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     q bigint := CAST(l.sqty AS bigint);
     -- bill_line_sale's arithmetic
-    s numeric := round(l.row_amt, 4) - round(round(l.vat4_amt, 4) + round(l.vat12_amt, 4), 2);
+    s numeric := round(l.row_amt, 4) - round(l.vat_share, 2);
     left_lines bigint;
     at tid;
 BEGIN
@@ -79,7 +79,7 @@ BEGIN
             RETURN NULL;
         END IF;
         q := CAST(NEW.sqty AS bigint);
-        s := round(NEW.row_amt, 4) - round(round(NEW.vat4_amt, 4) + round(NEW.vat12_amt, 4), 2);
+        s := round(NEW.row_amt, 4) - round(NEW.vat_share, 2);
         INSERT INTO public.product_month_sums AS t (month, mcode, op, cash, credit, counter, lines, sqty,
                                                     sqty_lines, sale, sale_lines)
         VALUES (NEW.inv_date - CAST(extract(day FROM NEW.inv_date) AS integer) + 1, NEW.mcode, NEW.op,
@@ -118,11 +118,11 @@ CREATE TRIGGER bills_to_product_months_change AFTER UPDATE ON bills
           OR (coalesce(public.bills_line_saved(NEW), false)
               AND (OLD.inv_date, OLD.mcode, OLD.op, coalesce(OLD.cash_no > 0, false),
                    coalesce(OLD.credit_no > 0, false), coalesce(OLD.counter_no > 0, false), OLD.sqty,
-                   OLD.row_amt, OLD.vat4_amt, OLD.vat12_amt)
+                   OLD.row_amt, OLD.vat_share)
                   IS DISTINCT FROM
                   (NEW.inv_date, NEW.mcode, NEW.op, coalesce(NEW.cash_no > 0, false),
                    coalesce(NEW.credit_no > 0, false), coalesce(NEW.counter_no > 0, false), NEW.sqty,
-                   NEW.row_amt, NEW.vat4_amt, NEW.vat12_amt)))
+                   NEW.row_amt, NEW.vat_share)))
     EXECUTE FUNCTION bills_product_months();
 
 -- Writes every row anew from the lines: the making of the table, a repair,

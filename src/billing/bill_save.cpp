@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/msgbox.h"
+#include "core/vat_shares.h"
 #include "figures.h"
 #include "held_lines.h"
 
@@ -113,14 +114,17 @@ void save_new_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, SavedBi
     const qlonglong provisional = provisional_number(r);
     QVariantList stamp = {provisional};
     stamp += stamp_params(r.stamp);
-    stamp += QVariantList{int_array(r.line_codes)};
+    stamp += QVariantList{int_array(r.line_codes), int_array(r.line_codes)};
     stamp += held_params({m.op, r.user_id, r.slot, 0});
+    // Each line's share of the bill's VAT is written with its stamp, which
+    // makes it a sale that the kept sums take at its value.
     const QVariantMap stamped =
-        t.rows(QString("with b as (update bills set %1 = ?, %2where bills.code = any(?::int[]) and %3 "
-                       "returning 1) "
+        t.rows(QString("with b as (update bills set %1 = ?, %2, vat_share = v.share from (%4) v "
+                       "where v.code = bills.code and bills.code = any(?::int[]) and %3 returning 1) "
                        "select (select count(*) from b) as lines, "
                        "pg_catalog.pg_current_xact_id()::text::bigint as xid")
-                   .arg(column, stamp_columns, held_condition(m, "bills")),
+                   .arg(column, QString(stamp_columns).trimmed(), held_condition(m, "bills"),
+                        line_vat_shares("b.code = any(?::int[])", "0")),
                stamp)
             .front();
     if (stamped.value("lines").toLongLong() != qlonglong(r.line_codes.size()))
@@ -210,12 +214,14 @@ void save_modified_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, Sa
         throw StampMissed{};
     QVariantList params = {qlonglong(r.bill_no), qlonglong(r.vno), link.toLongLong()};
     params += stamp_params(r.stamp);
-    params += QVariantList{int_array(r.line_codes)};
+    params += QVariantList{int_array(r.line_codes), int_array(r.line_codes)};
     params += holder;
     const int stamped = t.run_sql(
         QString("update bills set modify = 0, %1 = ?, vno = ?, link = ?, saved_bill = 0, saved_units = 0, "
-                "%2where code = any(?::int[]) and %3")
-            .arg(column, stamp_columns, held_condition(m)),
+                "%2, vat_share = v.share from (%4) v where v.code = bills.code and bills.code = any(?::int[]) "
+                "and %3")
+            .arg(column, QString(stamp_columns).trimmed(), held_condition(m, "bills"),
+                 line_vat_shares("b.code = any(?::int[])", "0")),
         params);
     // Counted, not looked for with `limit 1`: the statement is kept
     // prepared, and its generic plan, guessing a user's drafts are a share

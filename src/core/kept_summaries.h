@@ -120,12 +120,13 @@ struct KeptSummary {
 };
 
 // A sale line's value as booked, to the paisa: the amount it was saved
-// with less its VAT (the books credit sales with the amounts less the
-// VAT), and the landed cost of its units. Every sales and profit report
-// sums these, so that a period's sales are one figure however a report
-// groups them (sql/code/450_bill_sums.sql, `bill_line_sale` and
+// with less its share of its bill's VAT as the books take it (each
+// document's VAT of a class rounded once, core/vat_shares.h), and the
+// landed cost of its units. Every sales and profit report sums these, so
+// that a bill's, a day's and a period's sales are the books' however a
+// report groups them (sql/code/450_bill_sums.sql, `bill_line_sale` and
 // `bill_line_value`, work them out alike).
-inline constexpr const char* line_sale_formula = "{bills.row_amt} - Round({bills.vat4_amt} + {bills.vat12_amt}, 2)";
+inline constexpr const char* line_sale_formula = "{bills.row_amt} - {bills.vat_share}";
 inline constexpr const char* line_cost_formula = "Round({bills.l_cost_no_tax} * {bills.sqty}, 2)";
 
 inline constexpr KeptSum bill_kept_sums[] = {

@@ -4,6 +4,7 @@
 #include "datafile.h"
 #include "kept_summaries.h"
 #include "saved_lines.h"
+#include "vat_shares.h"
 #include "vat_classes.h"
 
 #include <algorithm>
@@ -415,6 +416,27 @@ void lines_of_other_products(GuardedSteps& steps)
 // statements of its own, and makes nothing a backup would show.
 void sales_as_booked(GuardedSteps&) {}
 
+// Step 12: each line carries its share of its document's rounded VAT
+// (sql/520_bill_vat_shares.sql, core/vat_shares.h), and its sale value in
+// the bills' sums and the products' months is its amount less that share,
+// so that a bill's, a day's and a period's sales are the books'. A saved
+// line is given its share of its bill; a line not yet saved its own VAT
+// rounded, as the data file gives one until its SAVE. Worked out from the
+// lines alone, so a backup's lines restored come out as the file's own.
+// Written past the bills' triggers: the shares move no figure they keep but
+// the sale values, whose summaries are written anew once the code is in.
+void lines_share_their_bills_vat(GuardedSteps& steps)
+{
+    steps.sql("ALTER TABLE bills ADD COLUMN IF NOT EXISTS vat_share numeric(15,2)");
+    steps.sql("ALTER TABLE bills DISABLE TRIGGER USER");
+    steps.sql("update bills t set vat_share = v.share from (" +
+              line_vat_shares(saved_bill_line("b"), line_document) +
+              ") v where v.code = t.code and t.vat_share is distinct from v.share");
+    steps.sql("update bills set vat_share = round(coalesce(vat4_amt, 0) + coalesce(vat12_amt, 0), 2) "
+              "where vat_share is null");
+    steps.sql("ALTER TABLE bills ENABLE TRIGGER USER");
+}
+
 struct StructureStep {
     int number;
     void (*take)(GuardedSteps&);
@@ -441,6 +463,7 @@ const std::vector<StructureStep>& structure_steps()
         {9, saved_patient_sets},
         {10, lines_of_other_products},
         {11, sales_as_booked, {bill_sums_summary.table, product_month_sums_summary.table}},
+        {12, lines_share_their_bills_vat, {bill_sums_summary.table, product_month_sums_summary.table}},
     };
     return steps;
 }

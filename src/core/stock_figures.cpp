@@ -53,11 +53,21 @@ Money closing_stock_value(Db& db, const QDate& as_on)
 
 Money opening_stock_value(Db& db, const QDate& as_on)
 {
-    return Money::from_variant(
-        db.scalar("select coalesce(sum(round(inventory_full_units(op, p_sqty, p_fqty, packing) * "
-                  "coalesce(l_cost_no_tax, 0), 2)), 0)::text from inventory where op = 1 and vdate < ? "
-                  "and stk_status < 6",
-                  {as_on.addDays(1)}));
+    // The stock the year came in with is the stock as on the eve of its
+    // first day, every kind of stock row alike (a delivery note carried
+    // across the roll-over as much as a purchase made opening stock), so
+    // that the year opens where the last one closed; opening stock taken
+    // in during the year (op 1, dated in it) adds its units as entered.
+    const QDate first_day = db.scalar("select dt1 from super limit 1").toDate();
+    Money carried;
+    if (first_day.isValid())
+        carried = closing_stock_value(db, first_day.addDays(-1));
+    return carried +
+           Money::from_variant(db.scalar(
+               "select coalesce(sum(round(inventory_full_units(op, p_sqty, p_fqty, packing) * "
+               "coalesce(l_cost_no_tax, 0), 2)), 0)::text from inventory where op = 1 and vdate >= ? and "
+               "vdate < ? and stk_status < 6",
+               {first_day.isValid() ? QVariant(first_day) : QVariant(QDate(1, 1, 1)), as_on.addDays(1)}));
 }
 
 }  // namespace tarvo

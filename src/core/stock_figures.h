@@ -39,10 +39,13 @@ QVariantList stock_as_on_params(const QDate& as_on);
 // the paisa, as the stock lists add their rows up.
 Money closing_stock_value(Db& db, const QDate& as_on);
 
-// The opening stock: the opening-stock rows (op 1) of stock in hand (stock
-// types below 6) dated on or before `as_on`, their units at the landed cost
-// without tax, each row's value to the paisa: the year before's closing
-// stock, carried.
+// The opening stock: the stock in hand as on the eve of the year's first
+// day (`super.dt1`), by the closing stock's rule, whatever kind of stock row
+// holds it (the roll-over carries purchases, returns and opening stock as
+// opening stock and delivery notes as they are), with the opening-stock
+// rows (op 1) of stock in hand dated from that day to `as_on`, their units
+// as entered; each row's value to the paisa. The year before's closing
+// stock, carried, is so the new year's opening stock to the paisa.
 Money opening_stock_value(Db& db, const QDate& as_on);
 
 }  // namespace tarvo

@@ -4,6 +4,8 @@
 #include "core/day_postings.h"
 #include "core/kept_summaries.h"
 #include "core/key_sequences.h"
+#include "core/saved_lines.h"
+#include "core/vat_shares.h"
 
 #include <QStringList>
 
@@ -379,6 +381,13 @@ std::vector<Check> all_checks()
                  "select 'bill line ' || b.code || ' of product ' || b.mcode || ' names batch ' || i.code || "
                  "' of product ' || i.mcode from bills b join inventory i on i.code = b.invt_ref "
                  "where i.mcode is distinct from b.mcode order by b.code"});
+    // A saved line's share of its bill's VAT is what its SAVE wrote: the
+    // bill's VAT of each class rounded once, spread over its lines.
+    c.push_back({kind::line_vat_share,
+                 "select 'bill line ' || b.code || ': ' || coalesce(b.vat_share::text, '-') || ' kept, ' || "
+                 "v.share || ' due' from bills b join (" +
+                     line_vat_shares(saved_bill_line("b"), line_document) +
+                     ") v on v.code = b.code where b.vat_share is distinct from v.share order by b.code"});
     return c;
 }
 

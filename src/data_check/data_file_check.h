@@ -64,6 +64,7 @@ inline const QString line_without_batch = "bill line naming a batch that does no
 inline const QString line_of_other_product = "bill line whose batch is another product's";
 // Keys (core/key_sequences.h), where the role may read the sequences.
 inline const QString key_sequence = "key sequence at or below its table's largest key, or at its maximum";
+inline const QString line_vat_share = "saved bill line whose VAT share is not its share of its bill's VAT";
 }  // namespace kind
 
 // Every problem of the data file `db` is connected to; nothing written.

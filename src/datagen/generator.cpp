@@ -4,6 +4,7 @@
 #include "core/day_postings.h"
 #include "core/kept_summaries.h"
 #include "core/return_rows.h"
+#include "core/vat_shares.h"
 #include "core/vat_classes.h"
 
 #include <QElapsedTimer>
@@ -1324,6 +1325,17 @@ Summary generate_year(Db& db, const Sizes& sz)
                     const QVariantList keys{bills_key0 + 1, qlonglong(bills_key0 + sum.sale_lines)};
                     d.run_sql(sold_from_stock, keys);
                     return d.run_sql(monthly_sales, keys);
+                });
+            // Each line's share of its bill's VAT, as a SAVE writes it (a
+            // data file of a release before the shares has none to write).
+            if (d.scalar("select exists (select 1 from pg_catalog.pg_attribute where attrelid = "
+                         "'public.bills'::regclass and attname = 'vat_share' and not attisdropped)")
+                    .toBool())
+                steps.run("sale lines' shares of their bills' VAT", [&] {
+                    return d.run_sql("update bills t set vat_share = v.share from (" +
+                                         line_vat_shares("b.code between ? and ?", line_document) +
+                                         ") v where v.code = t.code and t.vat_share is distinct from v.share",
+                                     {bills_key0 + 1, qlonglong(bills_key0 + sum.sale_lines)});
                 });
             // The planner must know the new lines' numbers before the
             // postings, receipts and returns read them back.

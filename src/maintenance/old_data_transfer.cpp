@@ -1,7 +1,9 @@
 #include "old_data_transfer.h"
 
 #include "core/return_rows.h"
+#include "core/saved_lines.h"
 #include "core/vat_classes.h"
+#include "core/vat_shares.h"
 #include "old_data_sql.h"
 #include "table_copy.h"
 
@@ -281,6 +283,10 @@ void recompute_bill_vat_split(Db& d)
               "row_amt = case when cls is null then 0 else round(net + vat, 2) end, "
               "tax_act = " +
               output_vat_account_sql("cls") + " from v where b.code = v.code");
+    // Each saved line's share of its bill's VAT, as a SAVE writes it.
+    d.run_sql("update bills t set vat_share = v.share from (" +
+              line_vat_shares(saved_bill_line("b"), line_document) +
+              ") v where v.code = t.code and t.vat_share is distinct from v.share");
 }
 
 void import_purchase_vouchers(Db& d, Changes& c)

@@ -165,6 +165,9 @@ protected:
         f->bill_slots() = BillSlots{};
     }
 
+    template <class Form>
+    void prints_what_the_screen_said_with_a_return();
+
     PrintToFiles printers;
     PreviewModeSource previous_mode_;
 };
@@ -250,12 +253,13 @@ TEST_F(SaveForms, TheNextPatientStartsEmptyOnTheCounterBill)
     next_patient_starts_empty<counter>(1, "40", "counter_no");
 }
 
-// The printed cash bill with a return: its payable is the screen's (the
-// bill's total less the credit note taken on it), the credit note's number
-// and figure printed with it, in every format.
-TEST_F(SaveForms, ThePrintedCashBillWithAReturnPaysWhatTheScreenSaid)
+// A printed bill with a return: its payable is the screen's (the bill's
+// total less the credit note taken on it), the credit note's number and
+// figure printed with it, in every format, on the cash and the counter bill.
+template <class Form>
+void SaveForms::prints_what_the_screen_said_with_a_return()
 {
-    auto f = open_screen<cashbill>(state, [this](const QString& menu) { return rights.contains(menu); });
+    auto f = open_screen<Form>(state, [this](const QString& menu) { return rights.contains(menu); });
     f->slot_bar().txt_id->setText("1");
     // Three of batch 61 sold, one of another batch taken back.
     type_stock_label(f.get(), "61");
@@ -305,6 +309,16 @@ TEST_F(SaveForms, ThePrintedCashBillWithAReturnPaysWhatTheScreenSaid)
     }
     tarvo::test::expect_boxes_done(msg);
     f->bill_slots() = BillSlots{};
+}
+
+TEST_F(SaveForms, ThePrintedCashBillWithAReturnPaysWhatTheScreenSaid)
+{
+    prints_what_the_screen_said_with_a_return<cashbill>();
+}
+
+TEST_F(SaveForms, ThePrintedCounterBillWithAReturnPaysWhatTheScreenSaid)
+{
+    prints_what_the_screen_said_with_a_return<counter>();
 }
 
 TEST_F(SaveForms, NoLeavesTheReturnsHeld)

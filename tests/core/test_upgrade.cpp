@@ -351,7 +351,7 @@ TEST_F(UpgradeTest, AnOlderDataFileGetsEachBillsKeptSums)
     db().run_sql("drop function bill_sums_refill()");
     db().run_sql("drop function bill_sums_of_lines()");
     db().run_sql("drop function bill_line_value(numeric, integer)");
-    db().run_sql("drop function bill_line_sale(numeric, numeric, numeric)");
+    db().run_sql("drop function bill_line_sale(numeric, numeric)");
     db().run_sql("insert into medicines (mcode, mname) values (1, 'D''SOUZA SYRUP')");
     db().run_sql("insert into inventory (code, mcode, op, p_sqty, packing, batch) values (1, 1, 3, 100, 10, 'B1')");
     db().run_sql("insert into bills (code, op, cash_no, inv_date, mcode, invt_ref, sqty, rate, sale0_amt, row_amt) "
@@ -406,7 +406,7 @@ TEST_F(UpgradeTest, AnOlderDataFileGetsEachProductsKeptMonths)
         "create or replace function bill_sums_add(l bills, sign integer) returns void "
         "language sql as 'select'");
     db().run_sql("drop function bill_line_value(numeric, integer)");
-    db().run_sql("drop function bill_line_sale(numeric, numeric, numeric)");
+    db().run_sql("drop function bill_line_sale(numeric, numeric)");
     db().run_sql("insert into medicines (mcode, mname) values (1, 'D''SOUZA SYRUP')");
     db().run_sql(
         "insert into inventory (code, mcode, op, p_sqty, packing, batch) values (1, 1, 3, 100, 10, 'B1')");
@@ -688,4 +688,37 @@ TEST_F(UpgradeTest, AnOlderDataFilesKeptSalesBecomeTheBookedAmounts)
     EXPECT_EQ(kept_summary_drift(db(), product_month_sums_summary), "");
     EXPECT_EQ(db().scalar(bills).toString(), "1 4 1 120000000.0000 100000000.00; 2 17 3 44.2700 31.00");
     EXPECT_EQ(db().scalar(months).toString(), "2026-03-01 1 120000000.0000; 2026-03-01 2 44.2700");
+}
+
+// A data file of step 11 kept no line's share of its bill's VAT: cash bill
+// 17 of three lines of 4 % VAT, each 30.00 and 1.2345 VAT (1.23 each
+// rounded, 3.70 the bill's), and one of 12 crore without VAT; a draft of
+// another bill beside it. Made the program's own, each saved line carries
+// its VAT rounded and the line of the most VAT (the last of those) the
+// bill's remainder, the draft its own VAT rounded, and the bill's kept sale
+// value is what its print says: 93.69 less 3.70, and the 12 crore.
+TEST_F(UpgradeTest, AnOlderDataFilesLinesTakeTheirShareOfTheirBillsVat)
+{
+    db().run_sql("insert into medicines (mcode, mname) values (7, 'O''NEIL''S SYRUP')");
+    db().run_sql("alter table bills disable trigger user");
+    db().run_sql(
+        "insert into bills (code, op, cash_no, mcode, sqty, rate, tax_rate, sale4_amt, sale0_amt, vat4_amt, "
+        "row_amt, inv_date) values "
+        "(1, 2, 17, 7, 1, 30, 4, 30, 0, 1.2345, 31.23, '2026-03-05'), "
+        "(2, 2, 17, 7, 1, 30, 4, 30, 0, 1.2345, 31.23, '2026-03-05'), "
+        "(3, 2, 17, 7, 1, 30, 4, 30, 0, 1.2345, 31.23, '2026-03-05'), "
+        "(4, 2, 17, 7, 1, 120000000, 0, 0, 120000000, 0, 120000000, '2026-03-05'), "
+        "(5, 2, 0, 7, 1, 30, 4, 30, 0, 1.2345, 31.23, '2026-03-06')");
+    db().run_sql("alter table bills enable trigger user");
+    // The data file's code of that step named no share.
+    db().run_sql("drop trigger bills_to_product_months_change on bills");
+    db().run_sql("alter table bills drop column vat_share");
+    db().run_sql("update tarvo_schema set step = 11");
+    secure_data_file(harness_server(), db().params().database);
+    EXPECT_EQ(db().scalar("select step from tarvo_schema").toInt(), latest_structure_step());
+    EXPECT_EQ(db().scalar("select string_agg(code || ':' || vat_share, ' ' order by code) from bills").toString(),
+              "1:1.23 2:1.23 3:1.24 4:0.00 5:1.23");
+    EXPECT_EQ(kept_summary_drift(db(), bill_sums_summary), "");
+    EXPECT_EQ(kept_summary_drift(db(), product_month_sums_summary), "");
+    EXPECT_EQ(db().scalar("select sale::text from bill_sums where cash_no = 17").toString(), "120000089.9900");
 }

@@ -307,6 +307,10 @@ TEST_F(DataFileCheckTest, NamesEachPlantedFaultAndNothingElse)
          "update bills set mcode = (select min(mcode) from medicines m where m.mcode <> bills.mcode) "
          "where code = (select max(code) from bills where op = 2)",
          {}, false, "alter table bills disable trigger bills_batch_of_product_change"},
+        // Its kept sums follow it: the share alone is not its bill's.
+        {"a cash bill line's VAT share a paisa off", check::kind::line_vat_share,
+         "update bills set vat_share = vat_share + 0.01 where code = (select max(code) from bills "
+         "where op = 2 and cash_no > 0)"},
         {"a saved line still held", check::kind::saved_line_held,
          "update bills set modify = 3 where code = (select min(code) from bills where op = 2)"},
         // The data file refuses the next three at commit; the plants are

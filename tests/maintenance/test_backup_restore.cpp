@@ -619,6 +619,39 @@ TEST_F(BackupRestoreTest, AnEarlierVersionsBackupIsBroughtUpAsItsUpgradeWould)
     EXPECT_EQ(copy.scalar("select coalesce(sum(sqty), 0) from product_month_sums where mcode = 901").toInt(), 3);
 }
 
+// A backup of a data file of step 11, whose lines carry no share of their
+// bill's VAT: restored, they carry what the upgrade of that data file gives
+// them (UpgradeTest.AnOlderDataFilesLinesTakeTheirShareOfTheirBillsVat),
+// and the bill's kept sale value is its print's, 93.69 less 3.70.
+TEST_F(BackupRestoreTest, AnEarlierVersionsLinesTakeTheirShareOfTheirBillsVatAtTheRestore)
+{
+    Db super = Db::open(file.params());
+    super.begin();
+    super.run_sql("set local session_replication_role = replica");
+    super.run_sql("insert into medicines (mcode, mname) values (904, 'O''NEIL''S SYRUP')");
+    super.run_sql("insert into bills (code, mcode, invt_ref, sqty, rate, tax_rate, sale4_amt, vat4_amt, row_amt, op, "
+                  "inv_date, cash_no) values (9201, 904, 1, 1, 30, 4, 30, 1.2345, 31.23, 2, '2010-05-09', 6), "
+                  "(9202, 904, 1, 1, 30, 4, 30, 1.2345, 31.23, 2, '2010-05-09', 6), "
+                  "(9203, 904, 1, 1, 30, 4, 30, 1.2345, 31.23, 2, '2010-05-09', 6)");
+    // The data file's code of that step named no share.
+    super.run_sql("drop trigger bills_to_product_months_change on bills");
+    super.run_sql("alter table bills drop column vat_share");
+    super.run_sql("update tarvo_schema set step = 11");
+    super.commit();
+    const QString backup = backup_now();
+    const QString name = restore_name("shares");
+    const RestoreResult r = restore_data_file(harness_access(), name, backup);
+    ASSERT_EQ(r.outcome, RestoreOutcome::restored) << r.detail.toStdString();
+    Db copy = Db::open(server_params(name));
+    EXPECT_EQ(copy.scalar("select string_agg(code || ':' || vat_share, ' ' order by code) from bills "
+                          "where mcode = 904")
+                  .toString(),
+              "9201:1.23 9202:1.23 9203:1.24");
+    EXPECT_EQ(copy.scalar("select sale::text from bill_sums where cash_no = 6 and inv_date = '2010-05-09'")
+                  .toString(),
+              "89.9900");
+}
+
 // A backup whose kept figures do not agree with its rows (rows written past
 // the data file's triggers, and a figure of no bill at all): the restored
 // data file's figures are its rows'.

@@ -1,5 +1,6 @@
 #include "year_end_fixture.h"
 
+#include "account_reports/final_accounts.h"
 #include "core/datafile.h"
 #include "core/stock_figures.h"
 #include "data_check/data_file_check.h"
@@ -440,6 +441,99 @@ TEST_F(YearEndTest, TheYearEndsWithTheStockAsSavedAndInHand)
               "0.00");
     EXPECT_TRUE(compare_years(closing, next, year_balances).isEmpty())
         << compare_years(closing, next, year_balances).join("\n").toStdString();
+}
+
+// Every kind of stock row the roll-over carries (opening stock, a
+// purchase, a customer return, a delivery note, an expired batch) opens the
+// new year at what the old year closed with: on the new year's first day,
+// nothing entered, the trading account shows the one stock on both sides
+// and no profit or loss, and the balance sheet no opening difference.
+TEST_F(YearEndTest, EveryKindOfStockRowOpensTheYearAsTheLastOneClosed)
+{
+    using namespace tarvo::stock_in;
+    using namespace tarvo::account_reports;
+    syrup_masters();
+    // The supplier's account opened with the year, as the master screen opens one.
+    closing.run_sql("update ledger_acts set op_dt = '2009-04-01' where code = 201");
+    closing.run_sql("insert into medicines (mcode, mname, packing) values (3, 'D''SOUZA''S BANDAGE', 10)");
+    const QDate day(2010, 3, 2);
+    const auto save = [&](const StockInMember& m, const EntryHeader& h, const std::vector<StockLine>& lines,
+                          Money account_amount) {
+        StockDocument doc;
+        doc.header = h;
+        doc.due_date = day.addDays(30);
+        if (&m == &cr_note_member())
+            doc.cust_name = "-";  // the walk-in customer
+        for (const StockLine& l : lines) {
+            const WriteOutcome w = add_stock_line(closing, m, h, l, 1, false);
+            EXPECT_TRUE(w.ok) << w.prompt.toStdString();
+            doc.line_codes.push_back(w.code);
+        }
+        doc.panels.amount[Ctl::txt_pur_4] = account_amount;
+        const SaveOutcome saved = save_stock_entry(closing, m, doc, 1);
+        EXPECT_TRUE(saved.ok) << saved.prompt.toStdString();
+        return doc.line_codes;
+    };
+    // Two packs of 10 at 1,00,000 a pack; an expired pack beside them.
+    StockLine expired = syrup_line("X", 1, 1, 0, "50", 100, day);
+    expired.stk_status = 8;
+    const std::vector<long> bought = save(purchase_member(), syrup_bill("O'NEIL'S 12", day),
+                                          {syrup_line("P", 1, 2, 0, "100000", 150000, day), expired},
+                                          Money::whole(200050));
+    // A delivery note of 12 packs of 10 at 1,271.16 a pack, not yet a purchase.
+    const std::vector<long> delivered =
+        save(delivery_member(), syrup_bill("DN'4", day), {syrup_line("D", 2, 12, 0, "1271.16", 1500, day)}, {});
+    // Three units the walk-in customer brought back at 47.62.
+    StockLine returned = syrup_line("R", 1, 3, 0, "47.62", 50, day);
+    returned.packing = 1;
+    EntryHeader note;
+    note.supcode = cr_note_member().party_code;
+    note.bill_no = "0";
+    note.bill_date = note.input_date = day;
+    save(cr_note_member(), note, {returned}, {});
+    // Opening stock of the year: 100 units at 10.25, in the capital.
+    const WriteOutcome opening = add_stock_line(closing, opening_member(), EntryHeader{},
+                                                syrup_line("O", 3, 100, 0, "10.25", 15, QDate(2009, 4, 1)), 1, false);
+    ASSERT_TRUE(opening.ok) << opening.prompt.toStdString();
+    closing.run_sql("update ledger_acts set opbal = -1025 where code = 28");
+    // Sold: 7 of the purchase, 12 of the delivery note, 30 of the opening stock.
+    closing.run_sql("insert into bills (code, mcode, sqty, invt_ref, op, cash_no, inv_date) values "
+                    "(1, 1, 7, ?, 2, 1, '2010-03-05'), (2, 2, 12, ?, 2, 2, '2010-03-06'), "
+                    "(3, 3, 30, ?, 2, 3, '2010-03-07')",
+                    {qlonglong(bought[0]), qlonglong(delivered[0]), qlonglong(opening.code)});
+    // 13 × 10,000.00 + 108 × 127.116 + 3 × 47.62 + 70 × 10.25; the expired
+    // pack is no stock in hand.
+    const QString closing_stock = "144588.89";
+    ASSERT_EQ(closing_stock_value(closing, QDate(2010, 3, 31)).fmt2(), closing_stock);
+
+    const RollOverResult r = roll();
+    ASSERT_TRUE(r.created) << r.error.toStdString() << r.differences.join("\n").toStdString();
+    Db next = open_next();
+    ASSERT_EQ(next.scalar("select count(*) from inventory where op = 4").toInt(), 1);
+    carry_closing_balances(closing, next, QDate(2010, 4, 1));
+
+    const QDate first_day(2010, 4, 1);
+    const Statement trading = fill_trading(next, first_day);
+    const Statement balance = fill_balance_sheet(next, first_day);
+    ASSERT_EQ(trading.sides.size(), 4u);
+    ASSERT_EQ(balance.sides.size(), 2u);
+    const auto amounts = [](const StatementSide& s, const QString& name) {
+        QStringList out;
+        for (const StatementRow& row : s.rows)
+            if (row.name == name && row.amount)
+                out << row.amount->fmt2();
+        return out;
+    };
+    EXPECT_EQ(amounts(trading.sides[0], "OPENING STOCK"), QStringList{closing_stock});
+    EXPECT_EQ(amounts(trading.sides[1], "CLOSING STOCK"), QStringList{closing_stock});
+    for (const Statement* s : {&trading, &balance})
+        for (const StatementSide& side : s->sides)
+            for (int i = 0; i < 2; ++i)
+                EXPECT_FALSE(side.footer[size_t(i)].amount)
+                    << side.footer[size_t(i)].name.toStdString() << " " << side.footer[size_t(i)].amount->fmt2().toStdString();
+    EXPECT_EQ(balance.opening_difference.fmt2(), "0.00");
+    EXPECT_TRUE(compare_years(closing, next, year_stock | year_balances).isEmpty())
+        << compare_years(closing, next, year_stock | year_balances).join("\n").toStdString();
 }
 
 TEST_F(CarryTest, PendingBillsCarriedOnceWithTheirOpenAndFullAmounts)

@@ -1,6 +1,7 @@
 % # Profit analysis (bills). format: BILL_itemWISE (bill by bill with the
 % # items), BILLWISE, daywise, monwise, docwise. The sale value of a line is
-% # its value as booked (the amount it was saved with less its VAT), the
+% # its value as booked (the amount it was saved with less its share of its
+% # bill's VAT as the books round it, `vat_share`), the
 % # cost its landed cost without tax times its units, each to the paisa
 % # (the kept sums' formulas, core/kept_summaries.h, word for word).
 % set items = 0
@@ -25,7 +26,7 @@
 % set ux = ${W - 110}
 from  bills
 join  medicines on {medicines.mcode} = {bills.mcode}
-formula sale = {bills.row_amt} - Round({bills.vat4_amt} + {bills.vat12_amt}, 2)
+formula sale = {bills.row_amt} - {bills.vat_share}
 formula cost = Round({bills.l_cost_no_tax} * {bills.sqty}, 2)
 % include bill.tpl
 % if format in BILL_itemWISE BILLWISE
@@ -82,10 +83,11 @@ band group_footer name=line height=4.5
   field x=${cx}${items? y=1} w=28 align=right fmt=0.00 Sum({@cost})
   field x=${px}${items? y=1} w=30 align=right fmt=0.00 Sum({@sale}) - Sum({@cost})
 
-band report_footer height=9
+band report_footer height=13
   line  x=0 y=1 w=${W}
   text  x=0 y=2.5 w=${ux} align=right bold "Grand Total : "
   field x=${ux} y=2.5 w=18 align=right bold Sum({bills.sqty})
   field x=${sx} y=2.5 w=28 align=right bold fmt=0.00 Sum({@sale})
   field x=${cx} y=2.5 w=28 align=right bold fmt=0.00 Sum({@cost})
   field x=${px} y=2.5 w=30 align=right bold fmt=0.00 Sum({@sale}) - Sum({@cost})
+  field x=0 y=8 w=${W} grow "Sale values: the amounts billed less each bill's VAT as booked (rounded once a bill and VAT class); costs: landed costs without tax."

@@ -134,7 +134,7 @@ band group_footer name=${g} height=7
 % if family == cstk
 %   set foot = Every stock type on the shelf is listed; the closing stock of the final accounts counts stock in hand (types below 6) alone.
 % elif family == astk
-%   set foot = Valued at the costs to two places; the closing stock of the final accounts takes them as kept, of stock in hand (types below 6) alone.
+%   set foot = Valued at the costs as kept, to four places; the closing stock of the final accounts counts stock in hand (types below 6) alone.
 % end
 % if foot
 band report_footer height=13
