@@ -73,6 +73,9 @@ struct ServerAccess {
     QString program_password;
     QString owner_secret;
     QString maintenance_db = "edb";
+    // How long the securing of a data file waits for a table somebody
+    // holds before it gives up (DataFileServer::securing_wait_ms).
+    int securing_wait_ms = 2000;
 
     ConnParams as_admin(const QString& database) const;
     // The server's superuser: for the maintenance databases ("postgres",

@@ -180,13 +180,16 @@ MDIForm1::MDIForm1(SharedState& state, QWidget* parent)
     connect(reconnect_timer_, &QTimer::timeout, this, &MDIForm1::try_reconnect);
     // On the server's workstation the listing role is put right every
     // minute the program runs: any workstation may change its password and
-    // so lock every other one out of the list of data files.
+    // so lock every other one out of the list of data files. A data file
+    // the start could not secure (a user held it) is secured then too.
     listing_keeper_ = new QTimer(this);
     listing_keeper_->setObjectName("listing_keeper");
     listing_keeper_->setInterval(60000);
     connect(listing_keeper_, &QTimer::timeout, this, [this] {
         try {
-            keep_listing_role(server_access(state_.app_path, state_.db_server, state_.db_port));
+            const ServerAccess access = server_access(state_.app_path, state_.db_server, state_.db_port);
+            keep_listing_role(access);
+            secure_held_data_files(access);
         } catch (const std::exception&) {
             // tried again in a minute
         }
