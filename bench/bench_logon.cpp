@@ -264,8 +264,10 @@ void register_logon()
     // "List Datafiles" on the server's workstation: the list read from the
     // maintenance database's catalog, and each current data file looked
     // into for tables not the program's; the same list without that look.
-    add_measured({"logon/list_20_data_files", Floor::select, 20, [](Db&, long) { list_years(true); }});
-    add_measured({"logon/list_20_data_files_unlooked", Floor::select, 20, [](Db&, long) { list_years(false); }});
+    const auto years_made = [](Db&, long) { kept_until_tear_down<Years>(); };
+    add_measured({"logon/list_20_data_files", Floor::select, 20, [](Db&, long) { list_years(true); }, years_made});
+    add_measured({"logon/list_20_data_files_unlooked", Floor::select, 20, [](Db&, long) { list_years(false); },
+                  years_made});
     add_measured({"logon/main_window_shown", Floor::select, 50,
                   [](Db&, long) {
                       logon().hooks.open_main_window();

@@ -500,17 +500,23 @@ void apply_schema(Db& db)
 
 QStringList program_table_names()
 {
-    static const QRegularExpression made(R"(\bCREATE\s+TABLE\s+(?:IF\s+NOT\s+EXISTS\s+)?(?:public\.)?([a-z_][a-z0-9_]*))",
-                                         QRegularExpression::CaseInsensitiveOption);
-    QStringList names;
-    for (const QString& file : structure_files()) {
-        QRegularExpressionMatchIterator it = made.globalMatch(read_resource(file));
-        while (it.hasNext()) {
-            const QString name = it.next().captured(1).toLower();
-            if (!names.contains(name))
-                names << name;
+    // Read from the schema files once: the list looks into every data file
+    // at once, each look asking for them.
+    static const QStringList names = [] {
+        static const QRegularExpression made(
+            R"(\bCREATE\s+TABLE\s+(?:IF\s+NOT\s+EXISTS\s+)?(?:public\.)?([a-z_][a-z0-9_]*))",
+            QRegularExpression::CaseInsensitiveOption);
+        QStringList found;
+        for (const QString& file : structure_files()) {
+            QRegularExpressionMatchIterator it = made.globalMatch(read_resource(file));
+            while (it.hasNext()) {
+                const QString name = it.next().captured(1).toLower();
+                if (!found.contains(name))
+                    found << name;
+            }
         }
-    }
+        return found;
+    }();
     return names;
 }
 

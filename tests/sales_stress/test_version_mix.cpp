@@ -140,7 +140,7 @@ TEST(VersionMix, ThisVersionsStartMakesTheKeptFiguresItsOwnAgainAndTakesWhatTheE
     }
     Db owner = Db::open(harness_server().owner(file.name()));
     owner.run_sql("set search_path = public, pg_catalog");
-    ASSERT_EQ(kept_drift(owner), "");
+    ASSERT_EQ(kept_drift(owner).toStdString(), "");
 
     put_earlier_code_back(file.name());
     {
@@ -155,7 +155,7 @@ TEST(VersionMix, ThisVersionsStartMakesTheKeptFiguresItsOwnAgainAndTakesWhatTheE
         clerk.run_sql("insert into released_marks (userid, released_at) values (1, now())");
     }
     // The earlier rule kept the new bills' sale values otherwise.
-    ASSERT_NE(kept_drift(owner), "");
+    ASSERT_NE(kept_drift(owner).toStdString(), "");
     {
         Db lister = Db::open(server_params());
         const std::optional<DataFileRow> listed = read_data_file_listing(lister, file.name());
@@ -166,7 +166,7 @@ TEST(VersionMix, ThisVersionsStartMakesTheKeptFiguresItsOwnAgainAndTakesWhatTheE
 
     secure_data_file(harness_server(), file.name());  // this version's start again
 
-    EXPECT_EQ(kept_drift(owner), "");
+    EXPECT_EQ(kept_drift(owner).toStdString(), "");
     const std::vector<check::Problem> problems = check::check_data_file(owner);
     EXPECT_TRUE(problems.empty()) << check::describe(problems).toStdString();
     EXPECT_EQ(owner.scalar("select count(*) from released_marks").toInt(), 0);
@@ -183,5 +183,5 @@ TEST(VersionMix, ThisVersionsStartMakesTheKeptFiguresItsOwnAgainAndTakesWhatTheE
     Db lister = Db::open(server_params());
     const std::optional<DataFileRow> listed = read_data_file_listing(lister, file.name());
     ASSERT_TRUE(listed);
-    EXPECT_EQ(not_ready_text(*listed), "");
+    EXPECT_EQ(not_ready_text(*listed).toStdString(), "");
 }

@@ -113,7 +113,7 @@ TEST_F(StartHolds, AClerksHoldAtTheStartKeepsNoSecuredFileFromItsLogOnsAndTheUpk
                 EXPECT_TRUE(refusal.contains(holder + " HOLDS IT")) << refusal.toStdString();
                 EXPECT_FALSE(refusal.contains("MEND")) << refusal.toStdString();
             } else {
-                EXPECT_EQ(refusal, "");
+                EXPECT_EQ(refusal.toStdString(), "");
                 EXPECT_TRUE(held_text(*listed).contains(holder + " HOLDS IT")) << held_text(*listed).toStdString();
             }
             clerk.rollback();
@@ -130,11 +130,11 @@ TEST_F(StartHolds, AClerksHoldAtTheStartKeepsNoSecuredFileFromItsLogOnsAndTheUpk
         secure_held_data_files(a);  // the upkeep on the server's computer
         const std::optional<DataFileRow> listed = listing_of(a, name);
         ASSERT_TRUE(listed);
-        EXPECT_EQ(listed->held, "");
-        EXPECT_EQ(listed->attention, "");
+        EXPECT_EQ(listed->held.toStdString(), "");
+        EXPECT_EQ(listed->attention.toStdString(), "");
         EXPECT_TRUE(listing_current(*listed));
         EXPECT_EQ(admin_logs_on_elsewhere(a, name, &said), GoOutcome::ok) << said.toStdString();
-        EXPECT_EQ(said, "");
+        EXPECT_EQ(said.toStdString(), "");
     }
 }
 

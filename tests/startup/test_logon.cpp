@@ -267,7 +267,7 @@ TEST_F(LogonTest, AShopsOwnSchemaIsKeptNamedAndClosedToTheUsers)
     const ServerAccess access = harness_access();
     const std::vector<DataFileRow> rows = list_data_files(access, {file.name()}, ListingOptions{});
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].strays, QStringList{"extra.notes"});
+    EXPECT_EQ(rows[0].strays.join(", ").toStdString(), "extra.notes");
     EXPECT_TRUE(stray_tables_text(rows[0]).contains("extra.notes")) << stray_tables_text(rows[0]).toStdString();
     EXPECT_TRUE(listing_current(rows[0]));
     EXPECT_EQ(o.scalar("select string_agg(note, ' | ' order by id) from extra.notes").toString(),
