@@ -523,8 +523,8 @@ void name_stray_tables(const ServerAccess& access, Db& catalog, const QStringLis
             continue;  // brought up by the securing, which names them
         looks.push_back({d.name, listed->strays, false, std::nullopt});
     }
-    // Each file looked at over its owner's log-on, all at once: the list
-    // takes about one log-on's time however many years the shop keeps.
+    // Each file looked at over its owner's log-on, all at once, not one
+    // after another: a shop adds a data file every year.
     {
         std::vector<std::thread> lookers;
         for (Look& look : looks)

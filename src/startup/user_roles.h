@@ -138,9 +138,9 @@ void secure_held_data_files(const ServerAccess& access);
 // tables that are not the program's (stray_table_names) are not those their
 // listing names (a table made since their last securing, or one dropped)
 // are secured again, which names them in the listing. Each is looked at by
-// its owner's log-on, all of them at once (the look costs about one
-// log-on's time whatever the number of data files); one that cannot be
-// looked at or secured now is passed over and stays listed as it was.
+// its owner's log-on, all of them at once, not one after another; one that
+// cannot be looked at or secured now is passed over and stays listed as it
+// was.
 void name_stray_tables(const ServerAccess& access, Db& catalog, const QStringList& names);
 
 // The databases among `names` that hold a data file of an earlier version
