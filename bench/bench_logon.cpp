@@ -4,7 +4,9 @@
 // connection as the user, the shared state loaded) and the main window
 // alone (its Load, the menus, the first paint). The windows are drawn
 // offscreen; the program folder is a scratch folder that names the bench's
-// server and holds the start-up scripts.
+// server and holds the start-up scripts. And the list of data files on the
+// server's workstation of a shop that kept twenty years, beside the same
+// list without its look into each file.
 #include "app/main_window_menus.h"
 #include "bench_suites.h"
 #include "core/datafile.h"
@@ -12,6 +14,7 @@
 #include "core/msgbox.h"
 #include "core/settings.h"
 #include "core/shared_state.h"
+#include "startup/datafile_list.h"
 #include "startup/forms/frmlogin.h"
 #include "startup/logon.h"
 #include "startup/user_roles.h"
@@ -183,6 +186,60 @@ void log_on_clerk()
         throw std::runtime_error("log-on failed: " + r.detail.toStdString());
 }
 
+// Twenty data files on the bench's server, the generated year's and
+// nineteen made empty as the program makes a new year's, and the server's
+// workstation's access to them (its superuser, the owners' secret).
+struct Years {
+    ServerAccess access;
+    QStringList names;
+    Years();
+    ~Years();
+};
+
+Years::Years()
+{
+    Env& e = env();
+    access.host = e.params.host;
+    access.port = e.server.port;
+    access.admin_role = access.program_role = e.server.user;
+    access.admin_password = access.program_password = e.server.password;
+    access.owner_secret = "the bench's owners' secret";
+    access.maintenance_db = "postgres";
+    names << e.params.database;
+    const QDate first = e.db.scalar("select dt1 from super").toDate();
+    for (int back = 1; back < 20; ++back) {
+        DataFileInfo info;
+        info.co_name = "BENCH PHARMACY";
+        info.dt1 = first.addYears(-back);
+        info.dt2 = info.dt1.addYears(1).addDays(-1);
+        const QString name = QString("tarvo_bench_%1").arg(info.dt1.year());
+        create_data_file(access.data_file_server(), name, info);
+        names << name;
+    }
+}
+
+Years::~Years()
+{
+    try {
+        Db su = Db::open(access.as_program("postgres"));
+        for (const QString& name : names.mid(1)) {
+            su.run_sql("drop database if exists " + quote_identifier(name) + " with (force)");
+            drop_data_file_roles(su, name);
+        }
+    } catch (const DbError&) {
+        // the bench's server goes with them
+    }
+}
+
+void list_years(bool look)
+{
+    Years& y = kept_until_tear_down<Years>();
+    const std::vector<DataFileRow> rows = list_data_files(y.access, y.names, ListingOptions{look});
+    if (rows.size() != size_t(y.names.size()))
+        throw std::runtime_error("the list shows " + std::to_string(rows.size()) + " of " +
+                                 std::to_string(y.names.size()) + " data files");
+}
+
 }  // namespace
 
 void register_logon()
@@ -204,6 +261,13 @@ void register_logon()
                       Db session = Db::open(env().params);
                       session.close();
                   }});
+    // "List Datafiles" on the server's workstation: the list read from the
+    // maintenance database's catalog, and each current data file looked
+    // into for tables not the program's; the same list without that look.
+    const auto years_made = [](Db&, long) { kept_until_tear_down<Years>(); };
+    add_measured({"logon/list_20_data_files", Floor::select, 20, [](Db&, long) { list_years(true); }, years_made});
+    add_measured({"logon/list_20_data_files_unlooked", Floor::select, 20, [](Db&, long) { list_years(false); },
+                  years_made});
     add_measured({"logon/main_window_shown", Floor::select, 50,
                   [](Db&, long) {
                       logon().hooks.open_main_window();

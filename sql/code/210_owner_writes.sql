@@ -66,35 +66,55 @@ $fn$;
 -- data file that are not the program's (`strays`, which backups leave out)
 -- are found by the securing at the program's start, which gives their
 -- names in `tarvo.strays` (a JSON array) over the owner's log-on; any other
--- writer keeps the names the listing gives.
+-- writer keeps the names the listing gives. So with `held`, who held the
+-- data file when the program's start could not secure it: written by the
+-- start (the server's superuser), cleared by the securing that succeeds
+-- (`tarvo.held` a JSON string, empty), kept by every other writer.
 CREATE FUNCTION tarvo_listing_text() RETURNS text
 LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $fn$
 DECLARE
     listing text;
+    listed jsonb;
     strays jsonb;
+    held text;
+    given jsonb;
+    program boolean := session_user::text = public.tarvo_owner_role()
+        OR coalesce((SELECT r.rolsuper FROM pg_catalog.pg_roles r WHERE r.rolname = session_user), false);
 BEGIN
-    IF session_user::text = public.tarvo_owner_role()
-       OR coalesce((SELECT r.rolsuper FROM pg_catalog.pg_roles r WHERE r.rolname = session_user), false) THEN
+    listing := pg_catalog.shobj_description(
+        (SELECT d.oid FROM pg_catalog.pg_database d WHERE d.datname = pg_catalog.current_database()),
+        'pg_database');
+    IF listing ~ '^\s*\{' THEN
+        BEGIN
+            listed := listing::jsonb;
+        EXCEPTION WHEN invalid_text_representation THEN
+            listed := NULL;
+        END;
+    END IF;
+    IF program THEN
         BEGIN
             strays := nullif(pg_catalog.current_setting('tarvo.strays', true), '')::jsonb;
         EXCEPTION WHEN invalid_text_representation THEN
             strays := NULL;
         END;
-    END IF;
-    IF strays IS NULL THEN
-        listing := pg_catalog.shobj_description(
-            (SELECT d.oid FROM pg_catalog.pg_database d WHERE d.datname = pg_catalog.current_database()),
-            'pg_database');
-        IF listing ~ '^\s*\{' THEN
-            BEGIN
-                strays := listing::jsonb -> 'strays';
-            EXCEPTION WHEN invalid_text_representation THEN
-                strays := NULL;
-            END;
+        BEGIN
+            given := nullif(pg_catalog.current_setting('tarvo.held', true), '')::jsonb;
+        EXCEPTION WHEN invalid_text_representation THEN
+            given := NULL;
+        END;
+        IF given IS NOT NULL THEN
+            held := CASE WHEN pg_catalog.jsonb_typeof(given) = 'string' THEN given #>> '{}' ELSE '' END;
         END IF;
+    END IF;
+    IF strays IS NULL AND pg_catalog.jsonb_typeof(listed) = 'object' THEN
+        strays := listed -> 'strays';
     END IF;
     IF pg_catalog.jsonb_typeof(strays) IS DISTINCT FROM 'array' OR strays = '[]'::jsonb THEN
         strays := NULL;
+    END IF;
+    IF held IS NULL AND pg_catalog.jsonb_typeof(listed) = 'object'
+       AND pg_catalog.jsonb_typeof(listed -> 'held') = 'string' THEN
+        held := listed ->> 'held';
     END IF;
     SELECT pg_catalog.json_build_object(
                'tarvo', 1,
@@ -107,7 +127,8 @@ BEGIN
                'users', (SELECT coalesce(pg_catalog.json_agg(pg_catalog.json_build_array(u.userid, u.user1)
                                                              ORDER BY u.userid), '[]'::json)
                            FROM public.users u),
-               'strays', strays)::text
+               'strays', strays,
+               'held', nullif(held, ''))::text
       INTO listing;
     RETURN listing;
 END

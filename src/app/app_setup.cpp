@@ -25,7 +25,7 @@ bool printed_use(int argc, char** argv, const char* use)
     return false;
 }
 
-QString prepare_workstation(const QString& app_path, const DemoMaker& make_demo)
+QString prepare_workstation(const QString& app_path, const DemoMaker& make_demo, QStringList* left_alone)
 {
     QStringList refused;
     // Each step on its own: one refused leaves the others done. Its words
@@ -50,7 +50,11 @@ QString prepare_workstation(const QString& app_path, const DemoMaker& make_demo)
         if (local.folder.isEmpty())
             return {};  // the server runs on another workstation, or is still to be made
         const ServerAccess access = server_access(settings, place.address, QString::number(place.port));
-        step("PREPARING THE DATA SERVER", [&] { prepare_server(access); });
+        step("PREPARING THE DATA SERVER", [&] {
+            const QStringList passed_over = prepare_server(access);
+            if (left_alone)
+                *left_alone << passed_over;
+        });
         // A data file whose making was cut off (the program killed in a
         // roll-over) is dropped before anyone lists the data files.
         step("DROPPING UNFINISHED DATA FILES", [&] { drop_unfinished_data_files(access.data_file_server()); });

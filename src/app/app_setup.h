@@ -28,6 +28,9 @@ using DemoMaker =
 // returns true: the tool then ends without doing anything else.
 bool printed_use(int argc, char** argv, const char* use);
 
-QString prepare_workstation(const QString& app_path, const DemoMaker& make_demo = {});
+// `left_alone`, where given, gets a line for each data file the server's
+// preparing left as it was, and why (prepare_server).
+QString prepare_workstation(const QString& app_path, const DemoMaker& make_demo = {},
+                            QStringList* left_alone = nullptr);
 
 }  // namespace tarvo

@@ -34,6 +34,7 @@ int main(int argc, char** argv)
     const QString app_path = qEnvironmentVariable("TARVO_HOME", QCoreApplication::applicationDirPath());
     write_log_to(QDir(app_path).filePath("tarvo.log"));
     gen::DemoOutcome demo;
+    QStringList left_alone;
     try {
         Settings settings = Settings::load(app_path);
         if (!settings.problem().isEmpty()) {
@@ -64,7 +65,9 @@ int main(int argc, char** argv)
         const QString problem = prepare_workstation(
             app_path, [&demo](const ServerAccess& access, const QString& name, const QString& password) {
                 demo = gen::make_demo_data_file(access, name, password, QDate::currentDate());
-            });
+            },
+            &left_alone);
+        for (const QString& line : left_alone) std::printf("%s\n", qPrintable(line));
         if (!problem.isEmpty()) {
             std::fprintf(stderr, "%s\n", qPrintable(problem));
             return 1;

@@ -441,12 +441,30 @@ void drop_code(Db& o, bool keep_role_maker)
                                        "                    where r.rolname = current_user)"))
         if (!program_extensions().contains(r.value("name").toString()))
             o.run_sql("drop extension if exists " + pg_quote_name(r.value("name").toString()) + " cascade");
+    // A schema of the shop's own (one holding a table) is kept whole, its
+    // tables named in the listing; nobody but the owner may use it, so
+    // nothing in it reaches a user. Any other schema is code and goes.
+    const QStringList kept = shop_schema_names(o);
     for (const QVariantMap& r :
          o.rows("select k.nspname::text as name from pg_catalog.pg_namespace k "
                 "where k.nspname not in ('public', 'pg_catalog', 'information_schema', 'pg_toast') "
                 "and k.nspname !~ '^pg_(toast_)?temp_[0-9]+$' "
-                "and pg_catalog.pg_has_role(k.nspowner, 'USAGE')"))
-        o.run_sql("drop schema if exists " + pg_quote_name(r.value("name").toString()) + " cascade");
+                "and pg_catalog.pg_has_role(k.nspowner, 'USAGE')")) {
+        const QString name = r.value("name").toString();
+        if (!kept.contains(name)) {
+            o.run_sql("drop schema if exists " + pg_quote_name(name) + " cascade");
+            continue;
+        }
+        for (const QVariantMap& g :
+             o.rows("select distinct coalesce(x.rolname::text, 'PUBLIC') as grantee from pg_catalog.pg_namespace k, "
+                    "pg_catalog.aclexplode(k.nspacl) e left join pg_catalog.pg_roles x on x.oid = e.grantee "
+                    "where k.nspname = ? and e.grantee <> k.nspowner",
+                    {name})) {
+            const QString who = g.value("grantee").toString();
+            o.run_sql("revoke all on schema " + pg_quote_name(name) + " from " +
+                      (who == "PUBLIC" ? who : pg_quote_name(who)) + " cascade");
+        }
+    }
 }
 
 }  // namespace data_file_parts
@@ -482,17 +500,23 @@ void apply_schema(Db& db)
 
 QStringList program_table_names()
 {
-    static const QRegularExpression made(R"(\bCREATE\s+TABLE\s+(?:IF\s+NOT\s+EXISTS\s+)?(?:public\.)?([a-z_][a-z0-9_]*))",
-                                         QRegularExpression::CaseInsensitiveOption);
-    QStringList names;
-    for (const QString& file : structure_files()) {
-        QRegularExpressionMatchIterator it = made.globalMatch(read_resource(file));
-        while (it.hasNext()) {
-            const QString name = it.next().captured(1).toLower();
-            if (!names.contains(name))
-                names << name;
+    // Read from the schema files once: the list looks into every data file
+    // at once, each look asking for them.
+    static const QStringList names = [] {
+        static const QRegularExpression made(
+            R"(\bCREATE\s+TABLE\s+(?:IF\s+NOT\s+EXISTS\s+)?(?:public\.)?([a-z_][a-z0-9_]*))",
+            QRegularExpression::CaseInsensitiveOption);
+        QStringList found;
+        for (const QString& file : structure_files()) {
+            QRegularExpressionMatchIterator it = made.globalMatch(read_resource(file));
+            while (it.hasNext()) {
+                const QString name = it.next().captured(1).toLower();
+                if (!found.contains(name))
+                    found << name;
+            }
         }
-    }
+        return found;
+    }();
     return names;
 }
 
@@ -508,6 +532,38 @@ QStringList stray_table_names(Db& db)
         if (!known.contains(t.value("name").toString()))
             strays << t.value("name").toString();
     return strays;
+}
+
+namespace {
+
+// A schema of the shop's own: not the server's, not `public`, and holding
+// a table (`k` the schema's row of pg_namespace).
+const char shop_schema_condition[] =
+    "k.nspname not in ('public', 'pg_catalog', 'information_schema', 'pg_toast') "
+    "and k.nspname !~ '^pg_(toast_)?temp_[0-9]+$' "
+    "and exists (select 1 from pg_catalog.pg_class c where c.relnamespace = k.oid and c.relkind in ('r', 'p'))";
+
+}  // namespace
+
+QStringList shop_schema_names(Db& db)
+{
+    QStringList names;
+    for (const QVariantMap& r : db.rows(QString("select k.nspname::text as name from pg_catalog.pg_namespace k where ") +
+                                        shop_schema_condition + " order by 1"))
+        names << r.value("name").toString();
+    return names;
+}
+
+QStringList tables_not_the_programs(Db& db)
+{
+    QStringList names = stray_table_names(db);
+    for (const QVariantMap& r :
+         db.rows(QString("select k.nspname::text || '.' || c.relname::text as name from pg_catalog.pg_class c "
+                         "join pg_catalog.pg_namespace k on k.oid = c.relnamespace where c.relkind in ('r', 'p') "
+                         "and ") +
+                 shop_schema_condition + " order by k.nspname, c.relname"))
+        names << r.value("name").toString();
+    return names;
 }
 
 QString schema_fingerprint()

@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QSet>
 
+#include <algorithm>
 #include <vector>
 
 namespace tarvo {
@@ -138,11 +139,11 @@ namespace {
 // data file's: every table and sequence of the schema, and every other
 // schema, given to the owner (who keeps their rows and drops the rest of
 // what is not the program's); the schema `public` the database owner's.
-void hand_over(Db& su, const QString& owner)
+void hand_over(Db& su, const QString& owner, int wait_ms)
 {
     in_a_transaction(su, [&] {
         su.run_sql("set local search_path = pg_catalog, pg_temp");
-        su.run_sql("set local lock_timeout = 2000");
+        su.run_sql("set local lock_timeout = " + QString::number(wait_ms));
         for (const QVariantMap& r : su.rows("select c.oid::pg_catalog.regclass::text as name, "
                                             "c.relkind::text as kind from pg_catalog.pg_class c "
                                             "where c.relnamespace = 'public'::pg_catalog.regnamespace and "
@@ -324,6 +325,33 @@ void move_verifiers(Db& o, const Securing& how)
     o.run_sql("update public.users set password = '' where password <> ''");
 }
 
+// Code found in place of this version's (another version's, put back by
+// that version's start, or anybody's) kept the summaries by its own rule
+// while it was in, and let whoever it gave the right write what only this
+// version's functions write. Once this version's code is in, every kept
+// summary not written whole just now is checked against its rows and
+// written anew where they differ, as a restore does, and every record of
+// a release goes: none made meanwhile can be told from a true one.
+void make_kept_figures_this_versions(Db& o, const std::vector<const KeptSummary*>& written, QStringList& upgraded)
+{
+    o.run_sql("set local search_path = pg_catalog, public");
+    for (const KeptSummary& k : kept_summaries) {
+        if (std::find(written.begin(), written.end(), &k) != written.end())
+            continue;
+        const long long differ = o.scalar(kept_summary_drift_count(k)).toLongLong();
+        if (differ == 0)
+            continue;
+        o.scalar(QString("select public.%1()").arg(k.refill));
+        upgraded << QString("kept summary %1 written anew (%2 of its rows differed from the rows they sum)")
+                        .arg(k.table)
+                        .arg(differ);
+    }
+    o.run_sql("set local search_path = pg_catalog, pg_temp");
+    const int marks = o.run_sql("delete from public.released_marks");
+    if (marks > 0)
+        upgraded << QString("%1 records of a release made under the code found removed").arg(marks);
+}
+
 struct OwnersPart {
     bool hand_over = false;   // the superuser must hand objects over first
     bool role_maker = false;  // the superuser must make the role maker
@@ -334,12 +362,12 @@ struct OwnersPart {
 
 // The owner's part of making its data file the program's own, in one
 // transaction of the owner's log-on `o` (see secure_data_file).
-OwnersPart secure_as_owner(Db& o, const Securing& how)
+OwnersPart secure_as_owner(Db& o, const Securing& how, int wait_ms)
 {
     OwnersPart out;
     in_a_transaction(o, [&] {
         o.run_sql("set local search_path = pg_catalog, pg_temp");
-        o.run_sql("set local lock_timeout = 2000");
+        o.run_sql("set local lock_timeout = " + QString::number(wait_ms));
         const QString database = o.scalar("select pg_catalog.current_database()::text").toString();
         const QString owner = data_file_role_name("owner", database);
         const QString group = data_file_role_name("users", database);
@@ -371,7 +399,8 @@ OwnersPart secure_as_owner(Db& o, const Securing& how)
         o.run_sql("set local search_path = pg_catalog, pg_temp");
 
         const bool role_maker_ok = role_maker_current(o);
-        if (how.reinstall || !made.empty() || !code_current(o)) {
+        const bool code_was_current = code_current(o);
+        if (how.reinstall || !made.empty() || !code_was_current) {
             drop_code(o, role_maker_ok);
             install_code(o);
             out.code_digest = o.scalar("select t.catalog_digest from public.tarvo_schema t limit 1").toString();
@@ -382,6 +411,8 @@ OwnersPart secure_as_owner(Db& o, const Securing& how)
         if (out.role_maker)
             o.run_sql("drop function if exists public.tarvo_sync_users()");
         for (const KeptSummary* k : made) o.scalar(QString("select public.%1()").arg(k->refill));
+        if (!code_was_current)
+            make_kept_figures_this_versions(o, made, out.upgraded);
 
         grant_rights(o, owner, group);
         put_key_sequences_right(o);
@@ -398,11 +429,14 @@ OwnersPart secure_as_owner(Db& o, const Securing& how)
                 "where exists (select 1 from public.users u where u.userid = 1) "
                 "on conflict (userid) do nothing",
                 {how.super_verifier});
-        // Anybody's table of his own is named in the listing the day it is
-        // found: backups leave it out.
+        // Anybody's table of his own, in `public` or in a schema of the
+        // shop's own, is named in the listing the day it is found: backups
+        // leave it out.
         QJsonArray strays;
-        for (const QString& t : stray_table_names(o)) strays.append(t);
-        o.scalar("select pg_catalog.set_config('tarvo.strays', ?, true)",
+        for (const QString& t : tables_not_the_programs(o)) strays.append(t);
+        // Secured: nobody held it (`held` goes).
+        o.scalar("select pg_catalog.set_config('tarvo.strays', ?, true), "
+                 "pg_catalog.set_config('tarvo.held', '\"\"', true)",
                  {QString::fromUtf8(QJsonDocument(strays).toJson(QJsonDocument::Compact))});
         o.scalar("select public.tarvo_write_listing(true)");
     });
@@ -487,7 +521,7 @@ int secure_data_file(const DataFileServer& server, const QString& database, cons
         Db o = Db::open(server.owner(database));
         OwnersPart part;
         try {
-            part = secure_as_owner(o, how);
+            part = secure_as_owner(o, how, server.securing_wait_ms);
         } catch (const UpgradeStopped& e) {
             log_upgrade(database, e.message());
             try {
@@ -516,7 +550,7 @@ int secure_data_file(const DataFileServer& server, const QString& database, cons
                 throw DbError("42501", "the data file " + database + " cannot be made the program's own");
             Db su = superuser_in_data_file(server, database);
             if (part.hand_over) {
-                hand_over(su, data_file_role_name("owner", database));
+                hand_over(su, data_file_role_name("owner", database), server.securing_wait_ms);
                 continue;
             }
             if (part.role_maker)
@@ -550,6 +584,21 @@ void list_as_not_secured(const DataFileServer& server, const QString& database, 
     const QString own = program_words(why);
     const QString words = (own.isEmpty() ? QStringLiteral("THE SERVER REFUSED IT") : own) +
                           (why.sqlstate().isEmpty() ? QString() : " [" + why.sqlstate() + "]");
+    // The words go into `held`, which the upkeep on the server's computer
+    // reads to secure the file again and every writer of the listing keeps
+    // until then. A file whose listing was this version's and whose code is
+    // still as this version installed it (secured at an earlier start)
+    // stays open to log-ons meanwhile; any other is marked for attention
+    // too, and refused.
+    bool code_intact = false;
+    try {
+        ConnParams p = server.owner(database);
+        p.catalog_search_path = true;
+        Db o = Db::open(p);
+        code_intact = code_current(o);
+    } catch (const DbError& e) {
+        log_passed_over("reading whether a data file's code is this version's", e);
+    }
     // The listing's comment is written by whoever changes the users or
     // the firm's row, in his transaction: a session holding it open holds
     // it from this mark too. The mark is written in a short transaction of
@@ -562,12 +611,18 @@ void list_as_not_secured(const DataFileServer& server, const QString& database, 
                 su.run_sql("set local search_path = pg_catalog, pg_temp");
                 su.run_sql("set local lock_timeout = 2000");
                 su.scalar("select pg_catalog.set_config('tarvo.listing_of', ?, true), "
-                          "pg_catalog.set_config('tarvo.attention', ?, true)",
-                          {database, "NOT SECURED AT THE PROGRAM'S LAST START ON THE SERVER'S COMPUTER (" + words + ")"});
+                          "pg_catalog.set_config('tarvo.attention', ?, true), "
+                          "pg_catalog.set_config('tarvo.code', ?, true), "
+                          "pg_catalog.set_config('tarvo.step', ?, true), "
+                          "pg_catalog.set_config('tarvo.held', ?, true)",
+                          {database, "NOT SECURED AT THE PROGRAM'S LAST START ON THE SERVER'S COMPUTER (" + words + ")",
+                           code_intact ? code_fingerprint() : QString(), QString::number(latest_structure_step()),
+                           words});
                 su.run_sql(R"sql(
 do $do$
 declare
     listing text;
+    listed jsonb;
 begin
     select pg_catalog.shobj_description(d.oid, 'pg_database') into listing
       from pg_catalog.pg_database d where d.datname = pg_catalog.current_setting('tarvo.listing_of');
@@ -575,9 +630,16 @@ begin
        or (listing::jsonb ->> 'tarvo') is distinct from '1' then
         return;
     end if;
+    listed := pg_catalog.jsonb_set(listing::jsonb, '{held}',
+                                   pg_catalog.to_jsonb(pg_catalog.current_setting('tarvo.held')));
+    if (listed ->> 'code') is distinct from pg_catalog.current_setting('tarvo.code')
+       or (listed ->> 'step') is distinct from pg_catalog.current_setting('tarvo.step')
+       or coalesce(listed ->> 'attention', '') <> '' then
+        listed := pg_catalog.jsonb_set(listed, '{attention}',
+                                       pg_catalog.to_jsonb(pg_catalog.current_setting('tarvo.attention')));
+    end if;
     execute pg_catalog.format('comment on database %I is %L', pg_catalog.current_setting('tarvo.listing_of'),
-        pg_catalog.jsonb_set(listing::jsonb, '{attention}',
-                             pg_catalog.to_jsonb(pg_catalog.current_setting('tarvo.attention')))::text);
+                              listed::text);
 end
 $do$)sql");
             });

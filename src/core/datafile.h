@@ -40,6 +40,15 @@ QStringList program_table_names();
 // that are neither the program's nor its reports' work tables (anybody's
 // table of his own), by name in order. A backup leaves them out.
 QStringList stray_table_names(Db& db);
+// The schemas of the data file `db` is connected to, other than `public`
+// and the server's own, that hold a table: the shop's own, which every
+// start keeps whole (its rights cut to the data file's owner) and a backup
+// leaves out. By name in order.
+QStringList shop_schema_names(Db& db);
+// What the listing names as not the program's: the stray tables of
+// `public` by name, then each table of the shop's own schemas as
+// "schema.table".
+QStringList tables_not_the_programs(Db& db);
 // A digest of the server-side code files: what a data file whose code is
 // this program's records, and its comment shows.
 QString code_fingerprint();
@@ -55,6 +64,10 @@ QString code_fingerprint();
 struct DataFileServer {
     ConnParams superuser;  // the server's superuser, on the maintenance database
     QString owner_secret;
+    // How long the securing waits for a table in use before it gives up
+    // (the data file is then listed as not secured): two seconds, or what
+    // a test sets.
+    int securing_wait_ms = 2000;
 
     // The data file's owner's own log-on.
     ConnParams owner(const QString& database) const;
@@ -190,9 +203,12 @@ public:
 // column only, so that nothing of the data file's runs.
 int recorded_structure_step(const DataFileServer& server, const QString& database);
 // The start's securing of `database` failed for `why` (a table held by a
-// session there, the data file in use): its listing says so (`attention`)
-// until a later securing succeeds, in the program's own words (who held
-// it) and the server's code, never the server's words. Written by the
+// session there, the data file in use): its listing says so (`held`) until
+// a later securing succeeds, in the program's own words (who held it) and
+// the server's code, never the server's words. A listing that was this
+// version's (its code and last structure step this program's, nothing for
+// attention) stays open to log-ons; any other is marked for attention
+// (`attention`) too, and the log-on refuses it. Written by the
 // server's superuser on the maintenance database (a database's comment is
 // the server's) in a short transaction of its own, into a listing of the
 // program's alone; a session holding the listing's comment past the wait

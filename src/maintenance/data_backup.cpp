@@ -59,7 +59,9 @@ namespace {
 // the data file that are not the program's (anybody's table of his own).
 struct DumpLook {
     bool reads_verifiers = false;
-    QStringList strays;
+    QStringList strays;   // of `public`, by name
+    QStringList schemas;  // of the shop's own (shop_schema_names)
+    QStringList named;    // both, as the listing names them
 };
 
 DumpLook look_before_dump(const ConnParams& who, const QString& datafile)
@@ -75,11 +77,16 @@ DumpLook look_before_dump(const ConnParams& who, const QString& datafile)
                   "pg_catalog.has_table_privilege('public.user_verifiers', 'SELECT')")
                 .toBool();
         const QStringList strays = stray_table_names(db);
+        const QStringList schemas = shop_schema_names(db);
+        const QStringList named = tables_not_the_programs(db);
         // Only a data file's (its firm and its users there) are told apart.
         if (db.scalar("select pg_catalog.to_regclass('public.super') is not null and "
                       "pg_catalog.to_regclass('public.users') is not null")
-                .toBool())
+                .toBool()) {
             look.strays = strays;
+            look.schemas = schemas;
+            look.named = named;
+        }
     } catch (const DbError& passed) {
         log_passed_over("a backup's look-up", passed);
     }
@@ -171,6 +178,7 @@ ToolResult make_backup(const ConnParams& who, const QString& datafile, const QSt
     // A table that is not the program's is left out: the backup holds what
     // its restore takes.
     for (const QString& t : look.strays) args << "--exclude-table=public.\"" + QString(t).replace('"', "\"\"") + "\"";
+    for (const QString& k : look.schemas) args << "--exclude-schema=\"" + QString(k).replace('"', "\"\"") + "\"";
     r = run_pg_tool("pg_dump", args, false, who.password);
     if (!r.ok())
         return r;
@@ -184,8 +192,8 @@ ToolResult make_backup(const ConnParams& who, const QString& datafile, const QSt
             "\nThe backup could not take the name " + file + ": " + QString::fromStdString(error.message());
         return r;
     }
-    if (!look.strays.isEmpty())
-        r.output += "\nLEFT OUT OF THE BACKUP, NOT BEING TABLES OF THE PROGRAM: " + look.strays.join(", ") + ".";
+    if (!look.named.isEmpty())
+        r.output += "\nLEFT OUT OF THE BACKUP, NOT BEING TABLES OF THE PROGRAM: " + look.named.join(", ") + ".";
     return r;
 }
 

@@ -63,6 +63,15 @@ QString stray_tables_text(const DataFileRow& row)
            " HOLDS TABLES THE PROGRAM DOES NOT KNOW: " + row.strays.join(", ") + " (LEFT OUT OF BACKUPS).";
 }
 
+QString held_text(const DataFileRow& row)
+{
+    if (row.held.isEmpty())
+        return QString();
+    return "DATA FILE " + row.name.toUpper() + " WAS NOT SECURED AT THE PROGRAM'S LAST START ON THE SERVER'S "
+           "COMPUTER: " + row.held + " ITS LOG-ONS GO ON; THE PROGRAM THERE SECURES IT AGAIN EVERY MINUTE "
+           "WHILE IT RUNS, AND AT ITS NEXT START.";
+}
+
 bool listing_current(const DataFileRow& row)
 {
     return row.code == code_fingerprint() && row.step == latest_structure_step() && row.attention.isEmpty() &&
@@ -73,13 +82,29 @@ QString not_ready_text(const DataFileRow& row)
 {
     if (row.restore_unfinished)
         return restore_unfinished_text(row);
-    if (made_by_newer_version(row) || (!row.attention.isEmpty() && !listing_current(row)))
+    if (listing_current(row))
+        return QString();
+    if (made_by_newer_version(row))
         return attention_text(row);
-    if (!listing_current(row))
-        return "DATA FILE " + row.name.toUpper() +
-               " IS NOT YET UPGRADED TO THIS VERSION OF THE PROGRAM. START THIS VERSION ON THE SERVER'S "
-               "COMPUTER FIRST: IT UPGRADES THE DATA FILE. THEN LOG ON AGAIN.";
-    return QString();
+    // What of it is not this version's: its structure, or only its code.
+    const bool recoded = row.step == latest_structure_step() && row.code != code_fingerprint();
+    const QString what = recoded ? " HOLDS THE SERVER CODE OF ANOTHER VERSION OF THE PROGRAM: THAT VERSION WAS "
+                                   "STARTED ON THE SERVER'S COMPUTER AFTER THIS ONE AND PUT ITS OWN CODE BACK, "
+                                   "WITH ITS OWN CHECKS AND RIGHTS"
+                                 : " IS NOT YET UPGRADED TO THIS VERSION OF THE PROGRAM";
+    if (!row.held.isEmpty())
+        return "DATA FILE " + row.name.toUpper() + what +
+               ". THIS VERSION'S START ON THE SERVER'S COMPUTER COULD NOT MAKE IT ITS OWN: " + row.held +
+               " THE PROGRAM THERE TRIES AGAIN EVERY MINUTE WHILE IT RUNS, AND AT ITS NEXT START. THEN LOG ON "
+               "AGAIN.";
+    if (!row.attention.isEmpty())
+        return attention_text(row);
+    if (recoded)
+        return "DATA FILE " + row.name.toUpper() + what +
+               ". START THIS VERSION ON THE SERVER'S COMPUTER AGAIN: IT PUTS ITS OWN CODE BACK AND MAKES THE "
+               "KEPT FIGURES ITS OWN. THEN LOG ON AGAIN.";
+    return "DATA FILE " + row.name.toUpper() + what +
+           ". START THIS VERSION ON THE SERVER'S COMPUTER FIRST: IT UPGRADES THE DATA FILE. THEN LOG ON AGAIN.";
 }
 
 std::optional<DataFileRow> data_file_listing(const QString& name, const QString& comment)
@@ -100,6 +125,7 @@ std::optional<DataFileRow> data_file_listing(const QString& name, const QString&
     r.code = o.value("code").toString();
     r.step = o.value("step").toInt();
     r.attention = o.value("attention").toString();
+    r.held = o.value("held").toString();
     if (made_by_newer_version(r))
         r.attention = newer_version_words;
     for (const QJsonValue& t : o.value("strays").toArray())

@@ -37,6 +37,11 @@ struct DataFileRow {
     // The tables the program's start found in it that are not the
     // program's (backups leave them out); they do not stop a log-on.
     QStringList strays;
+    // Who held the data file when the program's start on the server's
+    // computer could not secure it; empty once a securing succeeds. Stops
+    // no log-on by itself (`attention` does, for a file that was not this
+    // version's then).
+    QString held;
     std::vector<DataFileUser> users;
     // A restore's mark still stands on it (restore_data_file): being
     // restored, or a restore cut off that the next start drops. It is no
@@ -59,13 +64,19 @@ QString attention_text(const DataFileRow& row);
 // program's; empty when it holds none.
 QString stray_tables_text(const DataFileRow& row);
 
+// What the list says of a data file the program's start could not secure
+// (`held`) while its log-ons go on; empty when nothing held it.
+QString held_text(const DataFileRow& row);
+
 // Was the data file last written by a newer version of the program (its
 // listing names a structure step past this program's last)?
 bool made_by_newer_version(const DataFileRow& row);
 
 // Why this version may not log on to the data file: made by a newer
-// version, or its upgrade to this version not done (stopped, or not yet
-// run on the server's computer), so its structure and code are another
+// version, or its upgrade to this version not done (stopped, held up by a
+// user, or not yet run on the server's computer), or its server code
+// another version's (that version started on the server's computer after
+// this one and put its own back), so its structure or code are another
 // version's; empty when it may.
 QString not_ready_text(const DataFileRow& row);
 

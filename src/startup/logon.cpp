@@ -145,6 +145,8 @@ GoResult log_on(SharedState& state, const ServerAccess& access, const QString& d
         }
         if (listed && !listed->attention.isEmpty())
             r.attention = attention_text(*listed);
+        else if (listed && !listed->held.isEmpty())
+            r.attention = held_text(*listed);
         if (chosen.trimmed().isEmpty() || userid == 0) {
             r.outcome = GoOutcome::invalid_user;
             return r;

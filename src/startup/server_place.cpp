@@ -173,6 +173,7 @@ DataFileServer ServerAccess::data_file_server() const
     DataFileServer s;
     s.superuser = as_program(maintenance_db);
     s.owner_secret = owner_secret;
+    s.securing_wait_ms = securing_wait_ms;
     return s;
 }
 

@@ -77,6 +77,9 @@ struct ServerAccess {
     // a users' session may hold what others wait on, and how often it runs.
     int hold_limit_s = 120;
     int upkeep_period_s = 60;
+    // How long the securing of a data file waits for a table somebody
+    // holds before it gives up (DataFileServer::securing_wait_ms).
+    int securing_wait_ms = 2000;
 
     ConnParams as_admin(const QString& database) const;
     // The server's superuser: for the maintenance databases ("postgres",

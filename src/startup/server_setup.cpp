@@ -141,8 +141,9 @@ QString refusal_words(Db& su, const DbError& e)
     return who.isEmpty() ? "THE SERVER WAS BUSY" + code : who.join(", ") + " HELD IT" + code;
 }
 
-void prepare_server(const ServerAccess& access)
+QStringList prepare_server(const ServerAccess& access)
 {
+    QStringList left_alone;
     Db su = Db::open(access.as_program("postgres"));
     StartSteps steps(su);
     // Who stayed past his time-outs holds what the steps below wait for.
@@ -223,14 +224,20 @@ void prepare_server(const ServerAccess& access)
             make_data_file_own(access, name);
         } catch (const UpgradeStopped& e) {
             log_passed_over("securing a data file", e);  // its listing says why
+            left_alone << "DATA FILE " + name.toUpper() + " WAS NOT UPGRADED TO THIS VERSION: " + e.message();
         } catch (const NewerDataFile& e) {
             log_passed_over("securing a data file", e);  // a newer version's, left as it is
+            left_alone << "DATA FILE " + name.toUpper() + " WAS LEFT AS IT IS: " + e.message() +
+                              ". IT IS A NEWER VERSION'S: USE THAT VERSION.";
         } catch (const DbError& e) {
             if (e.connection_lost())
                 throw;
             // Not silence: the list and the log-on say it was not secured.
             log_passed_over("securing a data file", e);
             list_as_not_secured(server, name, e);
+            const QString own = program_words(e);
+            left_alone << "DATA FILE " + name.toUpper() + " WAS NOT SECURED: " +
+                              (own.isEmpty() ? "THE SERVER REFUSED IT (" + e.sqlstate() + ")" : own);
         }
     }
     try {
@@ -239,6 +246,7 @@ void prepare_server(const ServerAccess& access)
         log_passed_over("securing the blank data file", e);
     }
     steps.done();
+    return left_alone;
 }
 
 QString create_data_server(const QString& root, const ServerAccess& access, const QString& listen,

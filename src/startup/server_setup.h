@@ -39,7 +39,9 @@ LocalStart start_local_server_if_here(const QStringList& roots, const ServerPlac
 // thrown at the end as a DbError whose message says, a line each, which
 // step and why in the program's own words (refusal_words). A data file
 // that cannot be secured is listed so (list_as_not_secured), not thrown.
-void prepare_server(const ServerAccess& access);
+// Returns, a line each, the data files the start left as they were and
+// why (a newer version's, an upgrade that stopped, a user's hold).
+QStringList prepare_server(const ServerAccess& access);
 
 // Why the server refused a step of the start, in the program's own words:
 // for a wait past its time, the roles (and workstations) holding a write

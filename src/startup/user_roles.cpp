@@ -13,6 +13,9 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <optional>
+#include <thread>
+
 namespace tarvo {
 
 namespace {
@@ -538,27 +541,68 @@ void bring_stale_data_files_up_to_date(const ServerAccess& access, Db& catalog, 
         bring_data_files_up_to_date(access, stale);
 }
 
+void secure_held_data_files(const ServerAccess& access)
+{
+    if (access.owner_secret.isEmpty() || !is_this_workstation(access.host))
+        return;
+    QStringList held;
+    try {
+        Db su = Db::open(access.as_program(access.maintenance_db));
+        for (const DatabaseInCatalog& d : databases_in_catalog(su, catalog_candidates(su))) {
+            const std::optional<DataFileRow> listed = data_file_listing(d.name, d.comment);
+            if (!d.is_template && listed && !listed->held.isEmpty() && !made_by_newer_version(*listed))
+                held << d.name;
+        }
+    } catch (const DbError& passed) {
+        log_passed_over("looking for data files the start could not secure", passed);
+        return;  // looked for again at the next upkeep
+    }
+    secure_each(access, held);
+}
+
 void name_stray_tables(const ServerAccess& access, Db& catalog, const QStringList& names)
 {
     if (access.owner_secret.isEmpty())
         return;  // not the server's workstation
     const DataFileServer server = access.data_file_server();
-    QStringList changed;
+    struct Look {
+        QString name;
+        QStringList listed;
+        bool changed = false;
+        std::optional<DbError> passed;
+    };
+    std::vector<Look> looks;
     for (const DatabaseInCatalog& d : databases_in_catalog(catalog, names)) {
         if (d.is_template || !d.has_owner)
             continue;
         const std::optional<DataFileRow> listed = data_file_listing(d.name, d.comment);
         if (!listed || !listing_current(*listed))
             continue;  // brought up by the securing, which names them
-        try {
-            ConnParams p = server.owner(d.name);
-            p.catalog_search_path = true;
-            Db o = Db::open(p);
-            if (stray_table_names(o) != listed->strays)
-                changed << d.name;
-        } catch (const DbError& passed) {
-            log_passed_over("looking for tables not the program's", passed);
-        }
+        looks.push_back({d.name, listed->strays, false, std::nullopt});
+    }
+    // Each file looked at over its owner's log-on, all at once, not one
+    // after another: a shop adds a data file every year.
+    {
+        std::vector<std::thread> lookers;
+        for (Look& look : looks)
+            lookers.emplace_back([&server, &look] {
+                try {
+                    ConnParams p = server.owner(look.name);
+                    p.catalog_search_path = true;
+                    Db o = Db::open(p);
+                    look.changed = tables_not_the_programs(o) != look.listed;
+                } catch (const DbError& e) {
+                    look.passed = e;
+                }
+            });
+        for (std::thread& t : lookers) t.join();
+    }
+    QStringList changed;
+    for (const Look& look : looks) {
+        if (look.passed)
+            log_passed_over("looking for tables not the program's", *look.passed);
+        else if (look.changed)
+            changed << look.name;
     }
     // A current data file secured again only to name its tables: one that
     // cannot be now (a table held) stays listed as it was, open to log-ons,

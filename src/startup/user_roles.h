@@ -140,12 +140,20 @@ QStringList data_files_to_bring_up(Db& catalog, const QStringList& names);
 // over `catalog`; nothing is opened when none does.
 void bring_stale_data_files_up_to_date(const ServerAccess& access, Db& catalog, const QStringList& names);
 
+// On the server's workstation, every data file the program's start could
+// not secure (its listing names who held it, `held`) made the program's own
+// again; one still held stays listed so, with who holds it now. The
+// program there runs it every minute (its upkeep), so that a hold at the
+// start lasts no longer than the hold. Nothing is done elsewhere.
+void secure_held_data_files(const ServerAccess& access);
+
 // On the server's workstation, the current data files among `names` whose
 // tables that are not the program's (stray_table_names) are not those their
 // listing names (a table made since their last securing, or one dropped)
 // are secured again, which names them in the listing. Each is looked at by
-// its owner's log-on; one that cannot be looked at or secured now is passed
-// over and stays listed as it was.
+// its owner's log-on, all of them at once, not one after another; one that
+// cannot be looked at or secured now is passed over and stays listed as it
+// was.
 void name_stray_tables(const ServerAccess& access, Db& catalog, const QStringList& names);
 
 // The databases among `names` that hold a data file of an earlier version

@@ -249,6 +249,44 @@ TEST_F(LogonTest, AStrayTableIsNamedByTheListAndStopsNoLogOn)
     EXPECT_EQ(rows[0].strays, QStringList{});
 }
 
+// A schema of the shop's own with its rows, made by the server's superuser
+// and opened to every role, beside a schema that holds only a function: the
+// next list on the server's computer secures the data file, keeps the
+// shop's schema with its rows and names its table, closes it to the users,
+// and drops the schema of code alone. The log-on goes on.
+TEST_F(LogonTest, AShopsOwnSchemaIsKeptNamedAndClosedToTheUsers)
+{
+    Db& o = file.db();
+    o.run_sql("create schema extra");
+    o.run_sql("create table extra.notes (id integer, note text)");
+    o.run_sql("insert into extra.notes values (1, 'D''SOUZA PAID 1,00,000'), (2, '-')");
+    o.run_sql("grant usage on schema extra to public");
+    o.run_sql("grant select on extra.notes to public");
+    o.run_sql("create schema tools");
+    o.run_sql("create function tools.twice(integer) returns integer language sql as 'select $1 * 2'");
+    const ServerAccess access = harness_access();
+    const std::vector<DataFileRow> rows = list_data_files(access, {file.name()}, ListingOptions{});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].strays.join(", ").toStdString(), "extra.notes");
+    EXPECT_TRUE(stray_tables_text(rows[0]).contains("extra.notes")) << stray_tables_text(rows[0]).toStdString();
+    EXPECT_TRUE(listing_current(rows[0]));
+    EXPECT_EQ(o.scalar("select string_agg(note, ' | ' order by id) from extra.notes").toString(),
+              "D'SOUZA PAID 1,00,000 | -");
+    EXPECT_FALSE(o.scalar("select to_regnamespace('tools') is not null").toBool());
+
+    auto f = open_form();
+    go(*f, clerk, "clerk pw");
+    EXPECT_EQ(main_windows, 1);
+    EXPECT_EQ(connected_as(), users.role(2));
+    try {
+        state.conn.scalar("select count(*) from extra.notes");
+        ADD_FAILURE() << "a clerk read the shop's own schema";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlstate(), "42501");
+    }
+    state.conn.close();
+}
+
 // A workstation of a version before the key sequences takes its row keys
 // by raising the counters' row: it gets keys nobody was given, past those
 // this version's workstations took.

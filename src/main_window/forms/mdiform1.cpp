@@ -181,15 +181,17 @@ MDIForm1::MDIForm1(SharedState& state, QWidget* parent)
     // On the server's workstation the upkeep runs every minute the program
     // runs (`upkeep/period_s`): any workstation may change the listing
     // role's password and so lock every other one out of the list of data
-    // files, and a users' session holding past the program's bounds is
-    // ended.
+    // files; a users' session holding past the program's bounds is ended;
+    // a data file the start could not secure (a user held it) is secured.
     listing_keeper_ = new QTimer(this);
     listing_keeper_->setObjectName("listing_keeper");
     listing_keeper_->setInterval(server_access(state_.app_path, state_.db_server, state_.db_port).upkeep_period_s *
                                  1000);
     connect(listing_keeper_, &QTimer::timeout, this, [this] {
         try {
-            keep_listing_role(server_access(state_.app_path, state_.db_server, state_.db_port));
+            const ServerAccess access = server_access(state_.app_path, state_.db_server, state_.db_port);
+            keep_listing_role(access);
+            secure_held_data_files(access);
         } catch (const std::exception&) {
             // tried again in a minute
         }

@@ -213,10 +213,10 @@ void welcome::show_listing(const std::vector<DataFileRow>& rows)
     g->setFocus();
     QStringList attention;
     for (const DataFileRow& r : rows) {
-        if (r.restore_unfinished)
+        if (r.restore_unfinished || !r.attention.isEmpty())
             attention << not_ready_text(r);
-        else if (!r.attention.isEmpty())
-            attention << attention_text(r);
+        else if (!r.held.isEmpty())
+            attention << held_text(r);
         if (!r.strays.isEmpty())
             attention << stray_tables_text(r);
     }

@@ -1,0 +1,147 @@
+-- Each product's sale lines of a month in `product_month_sums`
+-- (470_product_month_sums.sql), kept as the lines are written. Only the
+-- data file's owner writes the table: its triggers run as the owner, the
+-- users read it. Every function here runs with the catalog's search path
+-- and names the data file's objects by their schema.
+
+-- The first day of a day's month. The readings of many lines call it and
+-- the server writes it into their statements, as bill_line_value
+-- (450_bill_sums.sql); the kept sums' trigger works it out itself.
+CREATE FUNCTION first_of_month(day date) RETURNS date
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT day - CAST(extract(day FROM day) AS integer) + 1
+$$;
+
+-- Every row from the saved lines, as the table should hold it: what fills
+-- it, what the data-file checker compares it with and what a repair writes
+-- anew. A draft carries no number and is kept nowhere, as in the bills'
+-- sums (450_bill_sums.sql).
+CREATE FUNCTION product_month_sums_of_lines()
+RETURNS TABLE (month date, mcode integer, op smallint, cash boolean, credit boolean, counter boolean,
+               lines bigint, sqty bigint, sqty_lines bigint, sale numeric, sale_lines bigint)
+LANGUAGE sql STABLE AS $$
+    SELECT public.first_of_month(b.inv_date), b.mcode, b.op,
+           coalesce(b.cash_no > 0, false), coalesce(b.credit_no > 0, false), coalesce(b.counter_no > 0, false),
+           pg_catalog.count(*), coalesce(pg_catalog.sum(CAST(b.sqty AS bigint)), 0), pg_catalog.count(b.sqty),
+           coalesce(pg_catalog.sum(public.bill_line_value(b.eff_sal_price_no_tax, b.sqty)), 0),
+           pg_catalog.count(public.bill_line_value(b.eff_sal_price_no_tax, b.sqty))
+      FROM public.bills b
+     WHERE b.inv_date IS NOT NULL
+       AND (b.cash_no > 0 OR b.counter_no > 0 OR b.credit_no > 0 OR b.debit_no > 0)
+     GROUP BY 1, 2, 3, 4, 5, 6
+$$;
+
+-- Adds a saved line to its month's row (`sign` 1) or takes it out (-1),
+-- a draft nowhere, by an upsert, so two workstations saving lines of one product at once both
+-- count; a row left without lines goes.
+CREATE FUNCTION product_month_sums_add(l public.bills, sign integer) RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    q bigint := CAST(l.sqty AS bigint);
+    -- bill_line_value's arithmetic
+    s numeric := round(CAST(round(l.eff_sal_price_no_tax, 4) AS numeric) * CAST(q AS numeric), 4);
+    left_lines bigint;
+    at tid;
+BEGIN
+    IF l.inv_date IS NULL
+       OR NOT coalesce(l.cash_no > 0 OR l.counter_no > 0 OR l.credit_no > 0 OR l.debit_no > 0, false) THEN
+        RETURN;
+    END IF;
+    INSERT INTO public.product_month_sums AS t (month, mcode, op, cash, credit, counter, lines, sqty,
+                                                sqty_lines, sale, sale_lines)
+    VALUES (l.inv_date - CAST(extract(day FROM l.inv_date) AS integer) + 1, l.mcode, l.op,
+            coalesce(l.cash_no > 0, false), coalesce(l.credit_no > 0, false), coalesce(l.counter_no > 0, false),
+            sign, sign * coalesce(q, 0), sign * CAST(q IS NOT NULL AS integer),
+            sign * coalesce(s, 0), sign * CAST(s IS NOT NULL AS integer))
+    ON CONFLICT (month, mcode, op, cash, credit, counter) DO UPDATE SET
+        lines = t.lines + EXCLUDED.lines,
+        sqty = t.sqty + EXCLUDED.sqty, sqty_lines = t.sqty_lines + EXCLUDED.sqty_lines,
+        sale = t.sale + EXCLUDED.sale, sale_lines = t.sale_lines + EXCLUDED.sale_lines
+    RETURNING t.lines, t.ctid INTO left_lines, at;
+    IF left_lines <= 0 THEN
+        DELETE FROM public.product_month_sums WHERE ctid = at;
+    END IF;
+END
+$$;
+
+CREATE FUNCTION bills_product_months() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    q bigint;
+    s numeric;
+BEGIN
+    IF TG_OP = 'INSERT' THEN
+        -- A new line (every ADD) is added here rather than through
+        -- product_month_sums_add, as the bills' sums do (450_bill_sums.sql);
+        -- a draft (every ADD's line) counts nowhere.
+        IF NEW.inv_date IS NULL
+           OR NOT coalesce(NEW.cash_no > 0 OR NEW.counter_no > 0 OR NEW.credit_no > 0 OR NEW.debit_no > 0,
+                           false) THEN
+            RETURN NULL;
+        END IF;
+        q := CAST(NEW.sqty AS bigint);
+        s := round(CAST(round(NEW.eff_sal_price_no_tax, 4) AS numeric) * CAST(q AS numeric), 4);
+        INSERT INTO public.product_month_sums AS t (month, mcode, op, cash, credit, counter, lines, sqty,
+                                                    sqty_lines, sale, sale_lines)
+        VALUES (NEW.inv_date - CAST(extract(day FROM NEW.inv_date) AS integer) + 1, NEW.mcode, NEW.op,
+                coalesce(NEW.cash_no > 0, false), coalesce(NEW.credit_no > 0, false),
+                coalesce(NEW.counter_no > 0, false), 1, coalesce(q, 0), CAST(q IS NOT NULL AS integer),
+                coalesce(s, 0), CAST(s IS NOT NULL AS integer))
+        ON CONFLICT (month, mcode, op, cash, credit, counter) DO UPDATE SET
+            lines = t.lines + EXCLUDED.lines,
+            sqty = t.sqty + EXCLUDED.sqty, sqty_lines = t.sqty_lines + EXCLUDED.sqty_lines,
+            sale = t.sale + EXCLUDED.sale, sale_lines = t.sale_lines + EXCLUDED.sale_lines;
+        RETURN NULL;
+    END IF;
+    PERFORM public.product_month_sums_add(OLD, -1);
+    IF TG_OP <> 'DELETE' THEN
+        PERFORM public.product_month_sums_add(NEW, 1);
+    END IF;
+    RETURN NULL;
+END
+$$;
+
+-- Triggers of one event fire in the order of their names: these come after
+-- the monthly units' (`bills_avg`) and the bill's own sums
+-- (`bills_sums_*`), whose rows the workstations saving one product's month
+-- meet first. Two of them then wait there rather than take these rows in
+-- opposite orders.
+CREATE TRIGGER bills_to_product_months AFTER INSERT OR DELETE ON bills
+    FOR EACH ROW EXECUTE FUNCTION bills_product_months();
+-- A saved line rewritten for anything else (its batch, a flag, its number
+-- within its kind: a row is a kind of bill, not a bill), and a draft
+-- rewritten whatever changed, leave its month's sums as they are. A new
+-- bill's SAVE stamps its lines with a provisional number and then writes
+-- the bill's own (billing/bill_save.cpp): only the stamp comes here.
+CREATE TRIGGER bills_to_product_months_change AFTER UPDATE ON bills
+    FOR EACH ROW
+    WHEN (coalesce(OLD.cash_no > 0 OR OLD.counter_no > 0 OR OLD.credit_no > 0 OR OLD.debit_no > 0, false)
+          <> coalesce(NEW.cash_no > 0 OR NEW.counter_no > 0 OR NEW.credit_no > 0 OR NEW.debit_no > 0, false)
+          OR (coalesce(NEW.cash_no > 0 OR NEW.counter_no > 0 OR NEW.credit_no > 0 OR NEW.debit_no > 0, false)
+              AND (OLD.inv_date, OLD.mcode, OLD.op, coalesce(OLD.cash_no > 0, false),
+                   coalesce(OLD.credit_no > 0, false), coalesce(OLD.counter_no > 0, false), OLD.sqty,
+                   OLD.eff_sal_price_no_tax)
+                  IS DISTINCT FROM
+                  (NEW.inv_date, NEW.mcode, NEW.op, coalesce(NEW.cash_no > 0, false),
+                   coalesce(NEW.credit_no > 0, false), coalesce(NEW.counter_no > 0, false), NEW.sqty,
+                   NEW.eff_sal_price_no_tax)))
+    EXECUTE FUNCTION bills_product_months();
+
+-- Writes every row anew from the lines: the making of the table, a repair,
+-- and a load made past the triggers. The super user's (or the program's own
+-- log-on's) alone.
+CREATE FUNCTION product_month_sums_refill() RETURNS bigint
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    written bigint;
+BEGIN
+    PERFORM public.tarvo_require_super('only the super user writes the kept sums anew');
+    LOCK TABLE public.product_month_sums IN SHARE ROW EXCLUSIVE MODE;
+    DELETE FROM public.product_month_sums;
+    INSERT INTO public.product_month_sums (month, mcode, op, cash, credit, counter, lines, sqty, sqty_lines,
+                                           sale, sale_lines)
+    SELECT * FROM public.product_month_sums_of_lines() s ORDER BY s.month, s.mcode;
+    GET DIAGNOSTICS written = ROW_COUNT;
+    RETURN written;
+END
+$$;

@@ -1,0 +1,187 @@
+// A shop that takes a new version on the server's workstation and then
+// starts an earlier version there again: the earlier version puts its own
+// server code back, with its rule for the kept sums and its rights, and
+// the workstations go on billing under it. When this version starts there
+// again, the kept figures are this version's again and nothing the earlier
+// rights let a clerk write stays behind.
+#include "billing/bill_save.h"
+#include "billing/line_entry.h"
+#include "billing/members.h"
+#include "billing/product_choice.h"
+#include "core/data_file_parts.h"
+#include "core/datafile.h"
+#include "core/schema_upgrade.h"
+#include "data_check/data_file_check.h"
+#include "datagen/generator.h"
+#include "startup/datafile_list.h"
+#include "startup/startup_fixture.h"
+#include "support/source_dir.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace tarvo;
+using namespace tarvo::test;
+
+namespace {
+
+// What the earlier version's start did to a data file of this version: its
+// securing dropped the code it found and installed its own (the code files
+// of that version, earlier_version_code/, as it shipped them), recorded
+// that code's digest and wrote the listing with it, and gave the users'
+// group its own rights, which let them write the records of a release.
+void put_earlier_code_back(const QString& datafile)
+{
+    Db o = Db::open(harness_server().owner(datafile));
+    o.begin();
+    o.run_sql("set local search_path = pg_catalog, pg_temp");
+    data_file_parts::drop_code(o, true);
+    o.run_sql("set local search_path = public, pg_catalog");
+    const QDir code(source_dir() + "/tests/sales_stress/earlier_version_code");
+    const QStringList files = code.entryList({"*.sql"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 11);
+    for (const QString& f : files) {
+        QFile text(code.filePath(f));
+        ASSERT_TRUE(text.open(QIODevice::ReadOnly)) << f.toStdString();
+        o.run_sql(QString::fromUtf8(text.readAll()));
+    }
+    o.run_sql("update public.tarvo_schema set code_digest = 'b1c4e2a9f007', code_files = '{}'::jsonb");
+    o.run_sql("grant insert, update, delete on public.released_marks to " +
+              quote_data_file_role(data_file_role_name("users", datafile)));
+    o.scalar("select public.tarvo_write_listing(true)");
+    o.commit();
+}
+
+// A cash bill of `units` of a product in stock, saved by this version's
+// workstation as its clerk saves one; false when nothing was in stock.
+bool sell(Db& clerk, int product_rank, int units)
+{
+    const QDate today = QDate::currentDate();
+    const billing::SaleBillMember& m = billing::cashbill_member();
+    const auto found = clerk.rows(
+        "select m.mcode, m.mname, m.packing from medicines m join inventory i on i.mcode = m.mcode "
+        "where i.a_sqty >= ? and i.exp_dt > ? and i.tax_rate > 0 group by m.mcode order by m.mcode offset ? limit 1",
+        {units, today, product_rank});
+    if (found.empty())
+        return false;
+    const QVariantMap& p = found.front();
+    const long mcode = p.value("mcode").toLongLong();
+    const billing::ProductChoice c = billing::choose_product(clerk, m, mcode, today, false, today);
+    EXPECT_FALSE(c.batches.empty());
+    if (c.batches.empty())
+        return false;
+    billing::BillLimits limits;
+    limits.fin_yr_start = clerk.scalar("select dt1 from super").toDate();
+    limits.fin_yr_end = clerk.scalar("select dt2 from super").toDate();
+    const billing::AddDecision d = billing::decide_add(m, limits, today, QString::number(units), "0", 0);
+    EXPECT_EQ(d.road, billing::AddDecision::sale);
+    billing::SaleEntry e;
+    e.slot = 1;
+    e.batch = c.batches[0];
+    e.mcode = mcode;
+    e.product = p.value("mname").toString() + ">>" + c.packing;
+    e.qty = d.qty;
+    e.rate = e.batch->rate;
+    e.packing = p.value("packing").toInt();
+    e.bill_date = today;
+    const billing::SalePlan plan = billing::plan_sale_line(m, e);
+    EXPECT_EQ(plan.stop, billing::EntryField::none);
+    const billing::LineWrite lw = billing::write_sale_line(clerk, m, e, plan, 2);
+    EXPECT_TRUE(lw.ok);
+    billing::SaveParty party;
+    party.adr1 = "D'SOUZA LANE";
+    for (QString* box : {&party.adr2, &party.phone, &party.city, &party.doc_adr}) *box = "-";
+    billing::SaveRequest r;
+    r.slot = 1;
+    r.line_codes = {lw.code};
+    r.user_id = 2;
+    r.stamp = billing::stamp_values(party, today);
+    const billing::SaveOutcome o = billing::save_bill(clerk, m, r);
+    EXPECT_TRUE(o.ok) << (o.refusal ? o.refusal->prompt.toStdString() : std::string());
+    return o.ok;
+}
+
+QString kept_drift(Db& db)
+{
+    QString all;
+    for (const KeptSummary& k : kept_summaries) all += kept_summary_drift(db, k);
+    return all;
+}
+
+}  // namespace
+
+// A year of this version's data file; the earlier version's code put back
+// and bills saved under it by a clerk of this version's workstation, who
+// also writes a record that the super user's bill was released; then this
+// version's start on the server's workstation.
+TEST(VersionMix, ThisVersionsStartMakesTheKeptFiguresItsOwnAgainAndTakesWhatTheEarlierRightsLetIn)
+{
+    TestDataFile file;
+    {
+        Db& su = file.db();
+        su.run_sql("set search_path = public, pg_catalog");
+        su.run_sql("update super set co_name = 'D''SOUZA MEDICALS'");
+        gen::Sizes s;
+        s.products = 60;
+        s.manufacturers = 4;
+        s.suppliers = 3;
+        s.customers = 4;
+        s.bills = 20;
+        s.lines_per_bill = 5;
+        s.credit_bills_per_customer = 2;
+        s.sale_bills = 20;
+        s.seed = 7;
+        s.purchases_until = QDate::currentDate();
+        gen::generate_year(su, s);
+        secure_data_file(harness_server(), file.name());  // this version's start
+        TestUsers users(su, "mix");
+        users.add(1, "boss", "boss pw");
+        users.add(2, "clerk", "clerk pw");
+    }
+    Db owner = Db::open(harness_server().owner(file.name()));
+    owner.run_sql("set search_path = public, pg_catalog");
+    ASSERT_EQ(kept_drift(owner).toStdString(), "");
+
+    put_earlier_code_back(file.name());
+    {
+        ConnParams p = server_params(file.name());
+        p.user = user_role_of(owner, 2);
+        p.password = "clerk pw";
+        Db clerk = Db::open(p);
+        clerk.run_sql("set search_path = public, pg_catalog");
+        int sold = 0;
+        for (int rank = 0; rank < 6; ++rank) sold += sell(clerk, rank, 3) ? 1 : 0;
+        ASSERT_GE(sold, 4);
+        clerk.run_sql("insert into released_marks (userid, released_at) values (1, now())");
+    }
+    // The earlier rule kept the new bills' sale values otherwise.
+    ASSERT_NE(kept_drift(owner).toStdString(), "");
+    {
+        Db lister = Db::open(server_params());
+        const std::optional<DataFileRow> listed = read_data_file_listing(lister, file.name());
+        ASSERT_TRUE(listed);
+        EXPECT_EQ(listed->step, latest_structure_step());
+        EXPECT_TRUE(not_ready_text(*listed).contains("ANOTHER VERSION")) << not_ready_text(*listed).toStdString();
+    }
+
+    secure_data_file(harness_server(), file.name());  // this version's start again
+
+    EXPECT_EQ(kept_drift(owner).toStdString(), "");
+    const std::vector<check::Problem> problems = check::check_data_file(owner);
+    EXPECT_TRUE(problems.empty()) << check::describe(problems).toStdString();
+    EXPECT_EQ(owner.scalar("select count(*) from released_marks").toInt(), 0);
+    ConnParams p = server_params(file.name());
+    p.user = user_role_of(owner, 2);
+    p.password = "clerk pw";
+    Db clerk = Db::open(p);
+    try {
+        clerk.run_sql("insert into public.released_marks (userid, released_at) values (1, now())");
+        ADD_FAILURE() << "a clerk wrote a record of a release";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlstate(), "42501");
+    }
+    Db lister = Db::open(server_params());
+    const std::optional<DataFileRow> listed = read_data_file_listing(lister, file.name());
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(not_ready_text(*listed).toStdString(), "");
+}
