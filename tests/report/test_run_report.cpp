@@ -228,7 +228,7 @@ TEST_F(report_run, WithoutDefaultPrinterThePreviewStillOpens)
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_TRUE(state.printer_name.isEmpty());
 
-    ReportPreview* preview = tarvo::test::wait_for_window<ReportPreview>();
+    ReportPreview* preview = tarvo::test::wait_for_window<ReportPreview>(tarvo::test::report_wait_ms);
     ASSERT_NE(preview, nullptr);
     EXPECT_TRUE(preview->isVisible());
     EXPECT_EQ(preview->geometry().size(), QSize(1024, 740));

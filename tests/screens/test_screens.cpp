@@ -680,16 +680,11 @@ TEST_F(ScreensTest, MenusAndScreensAreReachedByKeysWithABillScreenOpen)
     show->click();
     // The report is read before its preview opens: on a busy machine that
     // takes a while.
-    QMdiSubWindow* preview = nullptr;
-    ReportPreview* pages = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            preview = w->mdi()->activeSubWindow();
-            pages = preview ? qobject_cast<ReportPreview*>(preview->widget()) : nullptr;
-            return pages != nullptr;
-        },
-        20000))
-        << "no preview opened in 20 s; the active sub-window is " << tarvo::test::active_sub_window_now(w->mdi());
+    const std::vector<ReportPreview*> made = tarvo::test::previews_made<ReportPreview>(w->mdi());
+    ASSERT_EQ(made.size(), 1u) << "the last box: " << msg.last_prompt().toStdString();
+    ReportPreview* pages = made[0];
+    ASSERT_TRUE(tarvo::test::active_sub_window_is(w->mdi(), qobject_cast<QMdiSubWindow*>(pages->parentWidget())))
+        << "the preview in front";
     QTest::keyClick(pages, Qt::Key_Escape);
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -762,17 +757,8 @@ TEST_F(ScreensTest, PrintInPreviewModeShowsTheCreditNoteAskedFor)
     msg.expect("PRINT CREDIT NOTE?", ans_yes);
     QTest::keyClick(patient, Qt::Key_F11);
     state.msg = &msg;
-    std::vector<ReportPreview*> previews;
-    const auto read_previews = [&] {
-        previews.clear();
-        for (QMdiSubWindow* sw : frames(*w))
-            if (auto* p = qobject_cast<ReportPreview*>(sw->widget()))
-                previews.push_back(p);
-        return previews.size() == 2u;
-    };
-    EXPECT_TRUE(tarvo::test::comes(read_previews, "two previews on the desk",
-                                   [&] { return std::to_string(previews.size()) + " previews"; }));
-    ASSERT_EQ(previews.size(), 2u);
+    const std::vector<ReportPreview*> previews = tarvo::test::previews_made<ReportPreview>(w->mdi(), 2);
+    ASSERT_EQ(previews.size(), 2u) << "the last box: " << msg.last_prompt().toStdString();
     EXPECT_TRUE(tarvo::test::comes(
         [&] { return w->mdi()->activeSubWindow() && qobject_cast<ReportPreview*>(w->mdi()->activeSubWindow()->widget()); },
         "a preview in front", [&] { return tarvo::test::active_sub_window_now(w->mdi()); }));
@@ -1372,13 +1358,7 @@ TEST_F(ScreensTest, DISABLED_WriteScreenshots)
         auto* cash = book->findChild<QComboBox*>("Combo1");
         cash->setCurrentIndex(cash->findText("CASH"));
         book->findChild<QPushButton*>("Command1")->click();
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                return w->mdi()->activeSubWindow() &&
-                       qobject_cast<ReportPreview*>(w->mdi()->activeSubWindow()->widget());
-            },
-            20000))
-            << "no preview of the cash book";
+        EXPECT_EQ(tarvo::test::previews_made<ReportPreview>(w->mdi()).size(), 1u) << "no preview of the cash book";
         save_shot(w.get(), dir, "cash_book");
     }
 

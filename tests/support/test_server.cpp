@@ -38,6 +38,10 @@ HarnessServer read_harness_server(const QString& dir)
 
 HarnessServer start_harness_server(const QString& dir)
 {
+    // A port named in TARVO_TEST_SERVER_PORT is the one tried, alone (a
+    // firewall's opening, a port a second run must keep off); otherwise
+    // random ones are, until one is free.
+    const int named = named_test_server_port();
     HarnessServer s;
     s.dir = dir;
     // A server left behind by an earlier run is stopped and replaced.
@@ -50,8 +54,8 @@ HarnessServer start_harness_server(const QString& dir)
     LocalServer server(dir + "/data");
     server.init(s.user, s.password, true);
     QString last;
-    for (int attempt = 0; attempt < 20 && s.port == 0; ++attempt) {
-        const int port = test_port_candidate();
+    for (int attempt = 0; attempt < (named ? 1 : 20) && s.port == 0; ++attempt) {
+        const int port = named ? named : test_port_candidate();
         try {
             if (server.start(port))
                 s.port = port;
@@ -60,11 +64,26 @@ HarnessServer start_harness_server(const QString& dir)
             server.stop();
         }
     }
+    if (s.port == 0 && named)
+        throw ServerError(QString("the test server did not start on port %1 (TARVO_TEST_SERVER_PORT)").arg(named),
+                          last);
     if (s.port == 0)
         throw ServerError("no free port for the test server", last);
     write_text(dir + "/password", s.password);
     write_text(dir + "/port", QString::number(s.port));
     return s;
+}
+
+int named_test_server_port()
+{
+    const QByteArray named = qgetenv("TARVO_TEST_SERVER_PORT").trimmed();
+    if (named.isEmpty())
+        return 0;
+    bool ok = false;
+    const int port = named.toInt(&ok);
+    if (!ok || port < 1 || port > 65535)
+        throw ServerError("TARVO_TEST_SERVER_PORT is no port: " + QString::fromLocal8Bit(named), QString());
+    return port;
 }
 
 int test_port_candidate()

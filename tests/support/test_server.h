@@ -13,8 +13,12 @@ struct HarnessServer {
     QString password;
 };
 
-// Creates and starts a server in `dir` (a free port is looked for).
+// Creates and starts a server in `dir`: on the port TARVO_TEST_SERVER_PORT
+// names when it is set, else on a free port looked for.
 HarnessServer start_harness_server(const QString& dir);
+// The port TARVO_TEST_SERVER_PORT names; 0 when it is not set. A value that
+// is no port throws.
+int named_test_server_port();
 // Reads what start_harness_server wrote; port 0 when nothing is there.
 HarnessServer read_harness_server(const QString& dir);
 void stop_harness_server(const QString& dir);

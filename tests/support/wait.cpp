@@ -10,6 +10,34 @@ std::string active_sub_window_now(const QMdiArea* mdi)
     return describe(sw->widget() ? sw->widget() : sw).toStdString();
 }
 
+bool report_progress_up()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->objectName() == "report_progress")
+            return true;
+    return false;
+}
+
+std::string desk_now(const QMdiArea* mdi)
+{
+    std::string out;
+    if (mdi) {
+        for (QMdiSubWindow* sw : mdi->subWindowList()) {
+            out += out.empty() ? "" : ", ";
+            out += describe(sw->widget() ? sw->widget() : sw).toStdString();
+            if (sw == mdi->activeSubWindow())
+                out += " (active)";
+        }
+    }
+    out = "sub-windows [" + out + "]";
+    if (report_progress_up())
+        out += "; a report's progress up";
+    if (QWidget* modal = QApplication::activeModalWidget())
+        out += "; the modal " + describe(modal).toStdString();
+    out += "; the active window " + describe(QApplication::activeWindow()).toStdString();
+    return out;
+}
+
 QMdiSubWindow* active_sub_window(const QMdiArea* mdi, int ms)
 {
     if (wait_until([mdi] { return mdi->activeSubWindow() != nullptr; }, ms))

@@ -15,7 +15,9 @@
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace tarvo::test {
 
@@ -120,6 +122,40 @@ template <class Holds, class Found>
     if (wait_until(holds, ms))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << expected << " did not come in " << ms << " ms; found " << found();
+}
+
+// How long what a report or a print brings to the desk (a preview) is
+// waited for: the report is read and laid out first, which on a busy
+// machine takes far longer than a focus. The wait ends as soon as the state
+// holds.
+constexpr int report_wait_ms = 180000;
+
+// A report's progress dialog is up.
+bool report_progress_up();
+
+// The desk as a failure names it: each sub-window's screen (the active one
+// marked), a report's progress up, the modal box up and the active window.
+std::string desk_now(const QMdiArea* mdi);
+
+// The `Preview` windows (a report's preview) on the desk once there are `n`
+// and no report's progress is up any more, in the desk's order; fewer, with
+// a failure of the current test that names what the desk holds, when they
+// do not come.
+template <class Preview>
+std::vector<Preview*> previews_made(const QMdiArea* mdi, std::size_t n = 1, int ms = report_wait_ms)
+{
+    std::vector<Preview*> found;
+    const auto read = [&] {
+        found.clear();
+        for (QMdiSubWindow* sw : mdi->subWindowList())
+            if (auto* p = qobject_cast<Preview*>(sw->widget()))
+                found.push_back(p);
+        return found.size() >= n && !report_progress_up();
+    };
+    if (!wait_until(read, ms))
+        ADD_FAILURE() << n << " " << Preview::staticMetaObject.className() << " on the desk did not come in " << ms
+                      << " ms; found " << found.size() << "; the desk: " << desk_now(mdi);
+    return found;
 }
 
 // Events already posted, and those they post in turn, handled: for a check
