@@ -30,7 +30,7 @@ const QStringList& columns_of(const QString& table)
         "vat12_amt",  "incl",       "link",       "stk_status", "eff_sal_price_no_tax", "eff_sal_price_tax",
         "tax_col_on", "l_cost_no_tax", "l_cost_tax", "un_acc",  "unsaved",    "instance",  "sale4_amt",
         "sale12_amt", "sale0_amt",  "cur_user",   "inv_type",   "doc_name",   "doc_code",  "cust_adr1",
-        "cust_adr2",  "cust_ph",    "cust_city",  "doc_adr",    "row_amt"};
+        "cust_adr2",  "cust_ph",    "cust_city",  "doc_adr",    "row_amt",    "vat_share"};
     static const QStringList medicines{"mcode",    "mname",       "packing",   "man",         "discontinue",
                                        "box",      "min_stk",     "ord_level", "category",    "item_cre",
                                        "rack_id",  "old_code",    "link",      "med_group",   "disc_not_app",

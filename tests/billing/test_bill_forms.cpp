@@ -374,7 +374,7 @@ TEST_F(ProductChoiceForms, TheCounterBillShowsItsOwnWay)
     EXPECT_EQ(back(c.get()), QApplication::palette().color(QPalette::ButtonText));
     c->line_entry().Combo_prod->setCurrentIndex(c->line_entry().Combo_prod->findData(8));
     EXPECT_EQ(back(c.get()), QColor(0x65, 0xDA, 0xA3));
-    EXPECT_EQ(c->line_entry().lbl_code->text(), "52") << "kept while no batch is listed";
+    EXPECT_EQ(c->line_entry().lbl_code->text(), "") << "another product's batch is never named";
 }
 
 struct ScanCase {

@@ -110,6 +110,7 @@ protected:
         folder.point(state, file.name());
 
         db().run_sql("insert into city (code, name) values (4, 'KOCHI')");
+        db().run_sql("select setval('city_code_seq', 4)");  // the key written by hand, its sequence past it
         db().run_sql(
             "insert into reg_cust (code, name, addr1, addr2, phone, city) values "
             "(501, 'ABRAHAM JOSE', 'MG ROAD', 'NEAR PARK', '98470', 4)");

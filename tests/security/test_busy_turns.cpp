@@ -187,10 +187,11 @@ TEST_F(Attacks, AClerksOpenPasswordChangeIsNamedAndPublishesNoVerifier)
         Db lister = connect(Who::lister);
         const std::optional<DataFileRow> listed = read_data_file_listing(lister, "pwshop");
         ASSERT_TRUE(listed);
-        EXPECT_TRUE(listed->attention.contains("NOT SECURED")) << listed->attention.toStdString();
-        EXPECT_TRUE(listed->attention.contains("THE DATA FILE IS BUSY: " + ravi + " HOLDS IT."))
-            << listed->attention.toStdString();
-        for (const QString& text : {listed->attention, attention_text(*listed)}) {
+        // A file secured at an earlier start stays open: the hold is named
+        // beside it, not marked for the shop's attention.
+        EXPECT_TRUE(listed->attention.isEmpty()) << listed->attention.toStdString();
+        EXPECT_TRUE(listed->held.contains(ravi + " HOLDS IT")) << listed->held.toStdString();
+        for (const QString& text : {listed->held, held_text(*listed), attention_text(*listed)}) {
             EXPECT_FALSE(text.contains("SCRAM-SHA-256")) << text.toStdString();
             EXPECT_FALSE(text.contains("alter role", Qt::CaseInsensitive)) << text.toStdString();
         }
