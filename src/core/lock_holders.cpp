@@ -59,6 +59,12 @@ QString application_name_of_program()
     return name.isEmpty() ? QStringLiteral("tarvo") : QString::fromLatin1(program_prefix) + name;
 }
 
+// A lock holder's user, read from the users' table for a role of a
+// user's form (userN@file): the same column in every reading below.
+const QString holder_user_name = "(select u.user1::text from public.users u "
+                                 " where u.userid = pg_catalog.substring(a.usename::text, '^user([0-9]{1,9})@')::integer "
+                                 "limit 1) as user_name ";
+
 std::vector<LockHolder> lock_holders(Db& db, const QStringList& tables, bool readers_too)
 {
     // Every mode but a reader's (ACCESS SHARE), unless readers count too: a
@@ -71,9 +77,8 @@ std::vector<LockHolder> lock_holders(Db& db, const QStringList& tables, bool rea
     // is this data file's (below).
     const std::vector<QVariantMap> rows = db.rows(
         "select a.pid, a.usename::text as role, coalesce(a.application_name, '') as app, "
-        "coalesce(r.rolsuper, false) as superuser, pg_catalog.bool_or(l.granted) as holds, "
-        "(select u.user1::text from public.users u "
-        " where u.userid = pg_catalog.substring(a.usename::text, '^user([0-9]{1,9})@')::integer limit 1) as user_name "
+        "coalesce(r.rolsuper, false) as superuser, pg_catalog.bool_or(l.granted) as holds, " +
+            holder_user_name +
         "from pg_catalog.pg_locks l "
         "join pg_catalog.pg_stat_activity a on a.pid = l.pid "
         "left join pg_catalog.pg_roles r on r.rolname = a.usename "
@@ -98,9 +103,8 @@ std::vector<LockHolder> open_writers(Db& db)
     // state and no id in the activity view).
     const std::vector<QVariantMap> rows = db.rows(
         "select distinct a.pid, a.usename::text as role, coalesce(a.application_name, '') as app, "
-        "coalesce(r.rolsuper, false) as superuser, true as holds, "
-        "(select u.user1::text from public.users u "
-        " where u.userid = pg_catalog.substring(a.usename::text, '^user([0-9]{1,9})@')::integer limit 1) as user_name "
+        "coalesce(r.rolsuper, false) as superuser, true as holds, " +
+            holder_user_name +
         "from pg_catalog.pg_locks l join pg_catalog.pg_stat_activity a on a.pid = l.pid "
         "left join pg_catalog.pg_roles r on r.rolname = a.usename "
         "where l.locktype = 'transactionid' and l.granted and l.mode = 'ExclusiveLock' "
@@ -119,9 +123,8 @@ std::vector<LockHolder> turn_holders(Db& db, int lock_class, int key)
 {
     const std::vector<QVariantMap> rows = db.rows(
         "select a.pid, a.usename::text as role, coalesce(a.application_name, '') as app, "
-        "coalesce(r.rolsuper, false) as superuser, pg_catalog.bool_or(l.granted) as holds, "
-        "(select u.user1::text from public.users u "
-        " where u.userid = pg_catalog.substring(a.usename::text, '^user([0-9]{1,9})@')::integer limit 1) as user_name "
+        "coalesce(r.rolsuper, false) as superuser, pg_catalog.bool_or(l.granted) as holds, " +
+            holder_user_name +
         "from pg_catalog.pg_locks l "
         "join pg_catalog.pg_stat_activity a on a.pid = l.pid "
         "left join pg_catalog.pg_roles r on r.rolname = a.usename "
