@@ -1,7 +1,9 @@
 // tarvo_restore_bench: the restore of a generated year's backup beside the
-// server's own tools restoring the same file (createdb + pg_restore), in
-// turns on one throwaway server, so that both meet the same load. Prints
-// each run's seconds and the ratio of the medians; the goal is 1.3 at most.
+// server's own tools restoring the same file into a new database (createdb
+// + pg_restore, in one job and in four, as the restore works on four
+// sessions), in turns on one throwaway server, so that all meet the same
+// load. Prints each run's seconds, the restore's time by its steps, and the
+// ratios of the medians; the goal is 1.3 at most against four jobs.
 //   build/bench/tarvo_restore_bench                        (the default year)
 //   TARVO_BENCH_SCALE=0.1 TARVO_BENCH_RUNS=3 build/bench/tarvo_restore_bench
 #include "core/datafile.h"
@@ -31,6 +33,29 @@ double env_number(const char* name, double fallback)
     const double v = qEnvironmentVariable(name).toDouble(&ok);
     return ok ? v : fallback;
 }
+
+// The restore's steps as it tells them, each with the seconds from its
+// word to the next one's; the tables' rows, told one by one, are one step
+// (with the keys made again after them).
+struct StepTimes {
+    QElapsedTimer clock;
+    std::vector<std::pair<QString, double>> begun;  // each step and the second it began
+    void told(const QString& what)
+    {
+        const QString step = what.startsWith("RESTORING ") ? QString("rows and keys") : what.toLower();
+        if (begun.empty() || begun.back().first != step)
+            begun.push_back({step, double(clock.elapsed()) / 1000.0});
+    }
+    QString text(double total) const
+    {
+        QString out = "reading the backup " + QString::number(begun.empty() ? total : begun.front().second, 'f', 1);
+        for (size_t i = 0; i < begun.size(); ++i) {
+            const double ends = i + 1 < begun.size() ? begun[i + 1].second : total;
+            out += ", " + begun[i].first + " " + QString::number(ends - begun[i].second, 'f', 1);
+        }
+        return out;
+    }
+};
 
 double median(std::vector<double> v)
 {
@@ -87,34 +112,46 @@ int main(int argc, char** argv)
         std::printf("backup: %.1f MB\n", double(QFileInfo(backup).size()) / 1e6);
 
         Db maintenance = Db::open(admin);
-        std::vector<double> tools, program;
-        for (int i = 0; i < runs; ++i) {
+        // createdb + pg_restore of the backup in `jobs` jobs: its seconds.
+        auto tools_restore = [&](int jobs) {
             QElapsedTimer t;
             t.start();
             maintenance.run_sql("create database tools_copy template template0");
             const ToolResult restored =
                 run_pg_tool("pg_restore",
                             {"-h", admin.host, "-p", QString::number(admin.port), "-U", admin.user, "-w", "-d",
-                             "tools_copy", "--no-owner", "--no-privileges", backup},
+                             "tools_copy", "-j", QString::number(jobs), "--no-owner", "--no-privileges", backup},
                             false, admin.password, 3600000);
-            tools.push_back(double(t.elapsed()) / 1000.0);
+            const double seconds = double(t.elapsed()) / 1000.0;
             if (!restored.ok())
                 std::fprintf(stderr, "pg_restore: %s\n", qPrintable(restored.output.left(400)));
             maintenance.run_sql("drop database tools_copy with (force)");
+            return seconds;
+        };
+        std::vector<double> one_job, four_jobs, program;
+        for (int i = 0; i < runs; ++i) {
+            one_job.push_back(tools_restore(1));
+            four_jobs.push_back(tools_restore(4));
 
-            t.restart();
-            const RestoreResult r = restore_data_file(access, "programcopy", backup);
-            program.push_back(double(t.elapsed()) / 1000.0);
+            StepTimes steps;
+            steps.clock.start();
+            const RestoreResult r = restore_data_file(access, "programcopy", backup, {},
+                                                      [&](const QString& what) { steps.told(what); });
+            program.push_back(double(steps.clock.elapsed()) / 1000.0);
             if (r.outcome != RestoreOutcome::restored)
                 throw std::runtime_error(("restore failed: " + r.detail).toStdString());
             maintenance.run_sql("drop database programcopy with (force)");
             drop_data_file_roles(maintenance, "programcopy");
-            std::printf("run %d: createdb + pg_restore %.1f s, restore %.1f s (%.2f)\n", i + 1, tools.back(),
-                        program.back(), program.back() / tools.back());
+            std::printf("run %d: createdb + pg_restore %.1f s, with -j4 %.1f s, restore %.1f s (%.2f of -j4, %.2f of "
+                        "one job)\n  the restore's steps (s): %s\n",
+                        i + 1, one_job.back(), four_jobs.back(), program.back(), program.back() / four_jobs.back(),
+                        program.back() / one_job.back(), qPrintable(steps.text(program.back())));
             std::fflush(stdout);
         }
-        std::printf("medians: createdb + pg_restore %.1f s, restore %.1f s: %.2f times\n", median(tools),
-                    median(program), median(program) / median(tools));
+        std::printf("medians: createdb + pg_restore %.1f s, with -j4 %.1f s, restore %.1f s: %.2f times -j4's "
+                    "(goal 1.3), %.2f times one job's\n",
+                    median(one_job), median(four_jobs), median(program), median(program) / median(four_jobs),
+                    median(program) / median(one_job));
     } catch (const DbError& e) {
         std::fprintf(stderr, "database error %s: %s\n", qPrintable(e.sqlstate()), qPrintable(e.message()));
         rc = 1;

@@ -19,6 +19,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -191,15 +194,21 @@ struct BackupContents {
     QSet<QString> tables;       // "schema.table" of each TABLE entry
     QStringList rows_of;        // "schema.table" of each TABLE DATA entry
     QSet<QString> objects;      // "KIND name" of each entry in public
+    QString database_comment;   // the list's line of the database's comment (the data file's listing)
 };
 
 BackupContents read_contents(const QString& listing)
 {
     static const QRegularExpression entry(R"(^\d+; \d+ \d+ (.+?) (\S+) (\S+) (\S+)\s*$)");
+    static const QRegularExpression database_comment(R"(^\d+; 0 0 COMMENT - DATABASE \S+ \S+\s*$)");
     BackupContents c;
     for (const QString& line : listing.split('\n')) {
         if (line.startsWith(';'))
             continue;
+        if (database_comment.match(line).hasMatch()) {
+            c.database_comment = line;
+            continue;
+        }
         const QRegularExpressionMatch m = entry.match(line);
         if (!m.hasMatch())
             continue;
@@ -220,8 +229,9 @@ BackupContents read_contents(const QString& listing)
 }
 
 // The structure step of the data file a backup was made from, when the
-// backup does not carry its `tarvo_schema` (a dump by a user, who does not
-// read it): the last step whose mark the backup holds. A step that leaves no
+// backup carries neither its `tarvo_schema` (a dump by a user, who does not
+// read it) nor a listing that names it (an earlier version's): the last
+// step whose mark the backup holds. A step that leaves no
 // mark of its own is counted taken when a later one's is there.
 int step_by_marks(const BackupContents& c)
 {
@@ -241,7 +251,8 @@ int step_by_marks(const BackupContents& c)
 }
 
 // The restore tool run on the backup without a server, writing to its
-// standard output what a restore of the entries of `list` would send:
+// standard output what a restore of the entries of `list` would send (with
+// `options`: the entries' rows alone unless told otherwise):
 // `each_line` gets every line (without its end), the rows of a table among
 // them; false stops the reading.
 struct ToolReading {
@@ -250,7 +261,8 @@ struct ToolReading {
 };
 
 ToolReading read_with_tool(const QString& file, const QString& list,
-                           const std::function<bool(const char*, qsizetype)>& each_line)
+                           const std::function<bool(const char*, qsizetype)>& each_line,
+                           const QStringList& options = {"--data-only"})
 {
     ToolReading out;
     QProcess p;
@@ -259,7 +271,7 @@ ToolReading read_with_tool(const QString& file, const QString& list,
     env.remove("PGPASSWORD");
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::SeparateChannels);
-    p.start(pg_bin_dir() + "/pg_restore", {"--data-only", "-L", list, "-f", "-", file});
+    p.start(pg_bin_dir() + "/pg_restore", options + QStringList{"-L", list, "-f", "-", file});
     if (!p.waitForStarted(30000)) {
         out.errors = "cannot start pg_restore";
         return out;
@@ -534,6 +546,44 @@ std::optional<int> backup_step(const QString& file, const BackupContents& c)
     return step;
 }
 
+// The structure step the backup's database comment names: the data
+// file's listing (sql/code/210_owner_writes.sql), which every securing
+// writes with the step it recorded and which a dump by any log-on carries
+// (the users' dumps leave `tarvo_schema` out). None when the backup holds
+// no listing, or one without a step (the listing of a data file whose
+// upgrade stopped).
+std::optional<int> listed_step(const QString& file, const BackupContents& c)
+{
+    std::optional<int> step;
+    if (c.database_comment.isEmpty())
+        return step;
+    QTemporaryFile list(QFileInfo(file).absolutePath() + "/listing_XXXXXX.list");
+    if (!list.open())
+        return step;
+    list.write(c.database_comment.toUtf8() + "\n");
+    list.close();
+    // The tool writes the comment as the statement that would make it, its
+    // text one literal of standard strings: quotes doubled, nothing else
+    // escaped.
+    static const QRegularExpression comment(R"(^COMMENT ON DATABASE \S+ IS '((?:[^']|'')*)';$)");
+    read_with_tool(
+        file, list.fileName(),
+        [&](const char* data, qsizetype size) {
+            const QRegularExpressionMatch m = comment.match(QString::fromUtf8(data, size));
+            if (!m.hasMatch())
+                return true;
+            const QJsonObject listing =
+                QJsonDocument::fromJson(m.captured(1).replace("''", "'").toUtf8()).object();
+            const QJsonValue v = listing.value("step");
+            if (listing.value("tarvo").toInt() == 1 && v.isDouble() && v.toDouble() == double(v.toInt()) &&
+                v.toInt() >= 0)
+                step = v.toInt();
+            return false;
+        },
+        {"--create"});
+    return step;
+}
+
 // What of the program's tables a COPY would keep up row by row, dropped
 // before the rows go in and made once after them, each by one sort: the
 // keys (`keys`, statements that make them again, in the restore's
@@ -644,7 +694,9 @@ QString read_backup(const QString& named_file, const RestoreCopyFolder& own, Bac
         return damaged_text(shown);
     QFile::setPermissions(read.file, QFile::ReadOwner | QFile::WriteOwner);
 
-    const ToolResult listed = run_pg_tool("pg_restore", {"-l", read.file}, false, {});
+    // Listed as a restore that makes the database would take it: the
+    // database's comment among the entries.
+    const ToolResult listed = run_pg_tool("pg_restore", {"-l", "--create", read.file}, false, {});
     if (!listed.ok())
         return unlisted_text(shown, listed);
     read.contents = read_contents(listed.output);
@@ -658,7 +710,9 @@ QString read_backup(const QString& named_file, const RestoreCopyFolder& own, Bac
         return damaged_text(shown);
     // The version of the program the backup was made by: a newer one's is
     // refused, an older one's brought up by the steps of an upgrade.
-    const std::optional<int> carried = backup_step(read.file, read.contents);
+    std::optional<int> carried = backup_step(read.file, read.contents);
+    if (!carried)
+        carried = listed_step(read.file, read.contents);
     read.step = carried ? *carried : step_by_marks(read.contents);
     if (read.step > latest_structure_step())
         return QString("THE BACKUP WAS MADE BY A NEWER VERSION OF THE PROGRAM (STRUCTURE %1; THIS VERSION "

@@ -1,3 +1,4 @@
+#include "core/program_log.h"
 #include "startup/datafile_list.h"
 #include "startup/server_place.h"
 #include "startup/startup_fixture.h"
@@ -650,6 +651,41 @@ TEST_F(BackupRestoreTest, AnEarlierVersionsLinesTakeTheirShareOfTheirBillsVatAtT
     EXPECT_EQ(copy.scalar("select sale::text from bill_sums where cash_no = 6 and inv_date = '2010-05-09'")
                   .toString(),
               "89.9900");
+}
+
+// A backup this version made, by the clerk's log-on (which reads nothing of
+// what the data file records of its own schema) and by the server's
+// superuser's: restored, the data file takes no structure step, and the
+// kept summaries the backup gave are checked against their rows and kept,
+// not written anew. The program's log says what the securing changed.
+TEST_F(BackupRestoreTest, ThisVersionsBackupTakesNoStructureStepAtItsRestore)
+{
+    const struct {
+        const char* maker;
+        ConnParams who;
+    } makers[] = {
+        {"clerk", harness_access().as_user(file.name(), user_role_of(db(), 2), "clerk pw")},
+        {"admin", file.params()},
+    };
+    auto no_log = qScopeGuard([] { write_log_to({}); });
+    for (const auto& m : makers) {
+        SCOPED_TRACE(m.maker);
+        const QString backup = backup_file_path(dir.path(), m.maker);
+        const ToolResult made = make_backup(m.who, file.name(), backup);
+        ASSERT_TRUE(made.ok()) << made.output.toStdString();
+        const QString name = restore_name(m.maker);
+        QTemporaryDir log_dir;
+        const QString log = log_dir.filePath("tarvo.log");
+        write_log_to(log);
+        const RestoreResult r = restore_data_file(harness_access(), name, backup);
+        write_log_to({});
+        ASSERT_EQ(r.outcome, RestoreOutcome::restored) << r.detail.toStdString();
+        const QString logged = QString::fromUtf8(read_file_bytes(log));
+        // The securing's own line: the code installed anew in the file.
+        EXPECT_TRUE(logged.contains("upgrade of " + name + " code installed")) << qPrintable(logged);
+        EXPECT_FALSE(logged.contains("structure step")) << qPrintable(logged);
+        EXPECT_FALSE(logged.contains("written anew")) << qPrintable(logged);
+    }
 }
 
 // A backup whose kept figures do not agree with its rows (rows written past
