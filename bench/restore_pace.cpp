@@ -6,6 +6,8 @@
 // ratios of the medians; the goal is 1.3 at most against four jobs.
 //   build/bench/tarvo_restore_bench                        (the default year)
 //   TARVO_BENCH_SCALE=0.1 TARVO_BENCH_RUNS=3 build/bench/tarvo_restore_bench
+// TARVO_BENCH_STATEMENTS=<ms> prints the server's log of every statement
+// that took that long or longer, the tools' and the restore's, at the end.
 #include "core/datafile.h"
 #include "core/dbserver.h"
 #include "datagen/generator.h"
@@ -17,6 +19,7 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -112,6 +115,11 @@ int main(int argc, char** argv)
         std::printf("backup: %.1f MB\n", double(QFileInfo(backup).size()) / 1e6);
 
         Db maintenance = Db::open(admin);
+        const int logged_ms = int(env_number("TARVO_BENCH_STATEMENTS", -1));
+        if (logged_ms >= 0) {
+            maintenance.run_sql("alter system set log_min_duration_statement = " + QString::number(logged_ms));
+            maintenance.scalar("select pg_catalog.pg_reload_conf()");
+        }
         // createdb + pg_restore of the backup in `jobs` jobs: its seconds.
         auto tools_restore = [&](int jobs) {
             QElapsedTimer t;
@@ -152,6 +160,13 @@ int main(int argc, char** argv)
                     "(goal 1.3), %.2f times one job's\n",
                     median(one_job), median(four_jobs), median(program), median(program) / median(four_jobs),
                     median(program) / median(one_job));
+        if (logged_ms >= 0) {
+            QFile log(dir + "/data/server.log");
+            if (log.open(QIODevice::ReadOnly))
+                for (const QByteArray& line : log.readAll().split('\n'))
+                    if (line.contains("duration: "))
+                        std::printf("%s\n", line.left(300).constData());
+        }
     } catch (const DbError& e) {
         std::fprintf(stderr, "database error %s: %s\n", qPrintable(e.sqlstate()), qPrintable(e.message()));
         rc = 1;
