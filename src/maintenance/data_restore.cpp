@@ -675,6 +675,80 @@ QSet<QString> build_and_check(const ConnParams& owner, const std::vector<Dropped
     return differing;
 }
 
+// Whether the table of contents of a backup in the server tool's own
+// format ends where its data begins: at the end of the file, or at a block
+// of the rows of an entry it lists. A header whose count of entries was
+// changed lists fewer than the file holds, and the tool's list alone looks
+// whole (a backup of another database, say). Empty where the file is of a
+// format version this reading does not know.
+std::optional<bool> contents_end_at_the_rows(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    bool ok = true;
+    const auto bytes = [&](qint64 n) {
+        const QByteArray b = f.read(n);
+        ok = ok && b.size() == n;
+        return b;
+    };
+    const QByteArray head = bytes(11);
+    if (!ok || !head.startsWith("PGDMP"))
+        return false;
+    const int major = quint8(head[5]), minor = quint8(head[6]);
+    const int int_size = quint8(head[8]), offset_size = quint8(head[9]);
+    if (major != 1 || minor < 12 || minor > 15 || int_size < 1 || int_size > 8 || offset_size < 1 ||
+        offset_size > 8 || head[10] != 1)
+        return std::nullopt;
+    const auto read_int = [&]() -> qint64 {
+        const QByteArray b = bytes(1 + int_size);
+        if (!ok)
+            return 0;
+        quint64 v = 0;
+        for (int i = int_size; i >= 1; --i) v = (v << 8) | quint8(b[i]);
+        const qint64 n = qint64(v & 0x7fffffffffffffffULL);
+        return b[0] ? -n : n;
+    };
+    const auto skip_text = [&]() {
+        const qint64 length = read_int();
+        if (length < 0)
+            return false;  // none
+        ok = ok && length <= f.size() - f.pos() && f.seek(f.pos() + length);
+        return true;
+    };
+    if (minor >= 15)
+        bytes(1);  // the compression's kind
+    else
+        read_int();  // its level
+    for (int i = 0; i < 7; ++i) read_int();  // when it was made
+    for (int i = 0; i < 3; ++i) skip_text();  // the database, the server's and the tool's versions
+    const qint64 entries = read_int();
+    if (!ok || entries < 0 || entries > f.size())
+        return false;
+    QSet<qint64> ids;
+    for (qint64 e = 0; e < entries && ok; ++e) {
+        ids.insert(read_int());
+        read_int();  // whether it has rows
+        for (int i = 0; i < 4; ++i) skip_text();  // catalog ids, its name, its kind
+        read_int();  // its section
+        // Its statements, schema, table space, table kind (from 1.14 on),
+        // owner and the like.
+        for (int i = minor >= 14 ? 8 : 7; i > 0; --i) skip_text();
+        while (ok && skip_text()) {
+        }  // what it depends on
+        bytes(1 + offset_size);  // where its rows are
+    }
+    if (!ok)
+        return false;
+    if (f.atEnd())
+        return true;
+    const QByteArray block = bytes(1);
+    if (!ok || (block[0] != 1 && block[0] != 3))
+        return false;
+    const qint64 first = read_int();
+    return ok && ids.contains(first);
+}
+
 // The file read once, into a copy of the restore's own in `own` that nobody
 // else may write: what is checked is what is restored, whatever happens to
 // the file meanwhile (a file swapped after its check). Then its contents
@@ -699,6 +773,9 @@ QString read_backup(const QString& named_file, const RestoreCopyFolder& own, Bac
     const ToolResult listed = run_pg_tool("pg_restore", {"-l", "--create", read.file}, false, {});
     if (!listed.ok())
         return unlisted_text(shown, listed);
+    // A list cut short by a damaged header is no list of another database.
+    if (contents_end_at_the_rows(read.file) == false)
+        return damaged_text(shown);
     read.contents = read_contents(listed.output);
     // A data file's backup holds its firm and its users: one of another
     // database holds neither; a backup whose list holds those tables
@@ -898,15 +975,44 @@ bool drop_restored_file(const ServerAccess& access, const QString& name)
     }
 }
 
+// A failure of the server's in the words of the program: the step of the
+// restore it met (`where`: which step, of which backup file), and what the
+// user may do. The program's own words (in capitals, but for the new data
+// file's name `database`) are kept; the server's may quote a statement:
+// the log keeps their code alone.
+QString restore_failure(const DbError& e, const QString& where, const QString& database)
+{
+    if (e.connection_lost())
+        return "THE DATA SERVER WAS LOST WHILE " + where +
+               ". NOTHING RESTORED. START THE PROGRAM AGAIN AND RESTORE AGAIN.";
+    if (e.for_the_user() || !program_words(DbError(e.sqlstate(), QString(e.message()).remove(database))).isEmpty())
+        return e.message();
+    log_passed_over("a restore's step", e);
+    // A log-on the server refused for its connections being full comes
+    // with no code of the server's.
+    if (e.sqlstate() == "53300" || e.message().contains("too many connections"))
+        return "THE DATA SERVER TOOK NO MORE LOG-ONS WHILE " + where +
+               ". NOTHING RESTORED. CLOSE THE PROGRAM ON ANOTHER WORKSTATION AND RESTORE AGAIN.";
+    const QString code = e.sqlstate().isEmpty() ? QString() : " [" + e.sqlstate() + "]";
+    return "THE DATA SERVER REFUSED THE RESTORE WHILE " + where + code +
+           ". NOTHING RESTORED. RESTORE AGAIN; WHERE IT IS REFUSED AGAIN, RESTORE AN EARLIER BACKUP.";
+}
+
 }  // namespace
 
 RestoreResult restore_data_file(const ServerAccess& access, const QString& name, const QString& named_file,
                                 const std::function<QString()>& ask_super_password,
                                 const std::function<void(const QString&)>& status)
 {
+    // The step under way, as its status line names it: a failure names it.
+    QString step = "BEGINNING THE RESTORE";
     const auto tell = [&](const QString& text) {
+        step = text;
         if (status)
             status(text);
+    };
+    const auto step_of = [&](const QString& file) {
+        return step + " (BACKUP FILE " + QFileInfo(file).fileName() + ")";
     };
     RestoreResult r;
     if (!is_listed_database_name(name) || filter_restore_name_key(name) != name) {
@@ -926,7 +1032,7 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
             return r;
         }
     } catch (const DbError& e) {
-        r.detail = e.message();
+        r.detail = restore_failure(e, step_of(named_file), name);
         return r;
     }
 
@@ -958,7 +1064,7 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
     try {
         mark_restore_under_way(server, name);
     } catch (const DbError& e) {
-        return failed(e.message());
+        return failed(restore_failure(e, step_of(named_file), name));
     }
     // How the committed data file is made the program's own, once: its
     // code installed anew (the rows were written by a file of anybody's
@@ -973,11 +1079,12 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
             server, name, DataFileInfo{},
             [&](Db& o) {
                 tell("EMPTYING NEW FILE");
-                filled = fill_restored_file(o, access, read, plan, list.fileName(), ask_super_password, how, status);
+                filled = fill_restored_file(o, access, read, plan, list.fileName(), ask_super_password, how, tell);
             },
             [&] { tell("SECURING NEW FILE"); }, &how);
     } catch (const DbError& e) {
-        return failed(e.message() == reading_failed ? damaged_text(named_file) : e.message());
+        return failed(e.message() == reading_failed ? damaged_text(named_file)
+                                                    : restore_failure(e, step_of(named_file), name));
     }
     left_out << filled.left_out_columns;
     tell("CHECKING NEW FILE");
@@ -986,7 +1093,7 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
         tell("FINISHING NEW FILE");
         end_restore_mark(server, name);
     } catch (const DbError& e) {
-        return failed(e.message());
+        return failed(restore_failure(e, step_of(named_file), name));
     }
     in_use.reset();
     r.tool.exit_code = 0;  // the restore tool read the file whole
@@ -1011,7 +1118,7 @@ RestoreResult bring_in_earlier_data_file(const ServerAccess& access, const QStri
             return r;
         }
     } catch (const DbError& e) {
-        r.detail = e.message();
+        r.detail = restore_failure(e, "BEGINNING TO BRING IN THE DATABASE " + database, name);
         return r;
     }
     if (!data_files_out_of_sight(access, {database}).contains(database)) {
@@ -1035,7 +1142,7 @@ RestoreResult bring_in_earlier_data_file(const ServerAccess& access, const QStri
             const ConnParams reader = make_reader(server, database);
             r.tool = make_backup(reader, database, file);
         } catch (const DbError& e) {
-            r.detail = e.message();
+            r.detail = restore_failure(e, "READING THE DATABASE " + database, name);
         }
         if (in_use)
             drop_reader(server, database);  // not another bringing in's

@@ -1,6 +1,7 @@
 #include "order_requests.h"
 
 #include "core/dates.h"
+#include "core/lock_holders.h"
 #include "core/master_pattern.h"
 #include "order_data.h"
 #include "report/printing.h"
@@ -97,7 +98,10 @@ RequestsSaved save_requests(Db& db, const std::vector<RequestRow>& rows, int ope
 
 void delete_request(Db& db, long long code1)
 {
-    db.run_sql("delete from req_ord_tbl where code1 = ?", {code1});
+    const TxOutcome out = run_in_turn(db, 1, {QStringLiteral("req_ord_tbl")},
+                                      [&](Db& tx) { tx.run_sql("delete from req_ord_tbl where code1 = ?", {code1}); });
+    if (!out.ok)
+        throw DbError(out.sqlstate, out.message);
 }
 
 ReportRun request_print_run(int number, int paper_height, bool laser, bool screen)

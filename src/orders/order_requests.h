@@ -17,6 +17,7 @@ inline const QString none_title = "TARVO :DATA NOT FOUND";
 inline const QString ask_delete = "DELETE THIS PRODCUT?";
 inline const QString delete_title = "TARV;";
 inline const QString failed = "ERROR UPDATING.";
+inline const QString busy_title = "TARVO : NETWORK MESSAGES";  // a request held elsewhere
 inline const QString taken = "REQUEST ALREADY ORDERED ON OTHER COMPUTER. THE LIST WILL BE READ AGAIN.";
 }  // namespace request_text
 
@@ -52,6 +53,9 @@ struct RequestsSaved {
 // workstation put in an order meanwhile writes nothing (`taken`).
 RequestsSaved save_requests(Db& db, const std::vector<RequestRow>& rows, int opened_no);
 
+// Deletes the request `code1`. A request another workstation holds is
+// waited for the connection's lock timeout, then left: the DbError of the
+// lock timeout (55P03) names who holds it ("THE DATA FILE IS BUSY: …").
 void delete_request(Db& db, long long code1);
 
 // PRINT by the paper height chosen (0: 4 inch, 1: 6 inch, 2: 12 inch).

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QApplication>
 #include <QFile>
+#include <QtEndian>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableWidget>
@@ -283,6 +284,23 @@ TEST_F(BackupRestoreTest, RefusedRestoresSayWhyAndLeaveNothingBehind)
         f.write(bytes);
     }
 
+    // A header whose count of entries was changed: the restore tool lists
+    // the first three entries alone, and no firm and no users.
+    const QString cut_count = dir.path() + "/count.backup";
+    {
+        QByteArray bytes = read_file_bytes(backup_now());
+        ASSERT_EQ(bytes[8], 4) << "an integer of four bytes";
+        // After the version, the sizes, the format, the compression and
+        // the time (each number a sign byte and four bytes), three texts.
+        qsizetype at = 11 + 5 + 7 * 5;
+        for (int i = 0; i < 3; ++i) at += 5 + qFromLittleEndian<qint32>(bytes.constData() + at + 1);
+        ASSERT_GT(qFromLittleEndian<qint32>(bytes.constData() + at + 1), 3);
+        qToLittleEndian<qint32>(3, bytes.data() + at + 1);
+        QFile f(cut_count);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
     // A damaged backup: bytes flipped in the middle of its rows (a year's
     // worth of rows, so that the middle of the file is rows).
     const QString damaged_backup = backup_file_path(dir.path(), "damaged");
@@ -318,7 +336,8 @@ TEST_F(BackupRestoreTest, RefusedRestoresSayWhyAndLeaveNothingBehind)
         {"a text", text, "IS NOT A BACKUP OF A DATA FILE"},
         {"the server's plain text", plain, "NOT A BACKUP MADE BY THIS PROGRAM"},
         {"a damaged header", bad_header, "DAMAGED"},
-        {"connections full", good_backup, "too many connections", true},
+        {"a header's count of entries changed", cut_count, "IS DAMAGED: IT CANNOT BE READ WHOLE"},
+        {"connections full", good_backup, "TOOK NO MORE LOG-ONS WHILE CREATING DATABASE", true},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -6,6 +6,8 @@
 #include "server_cut.h"
 #include "startup/server_setup.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace tarvo;
@@ -68,6 +70,18 @@ TEST_P(RestoreCut, WhatIsSaidIsWhatTheServerHolds)
         // A file the restore gave up on is nobody's to log on to, whatever
         // its listing says, until the next start takes it away.
         EXPECT_FALSE(now.ready) << r.detail.toStdString();
+    }
+    if (!restored) {
+        // The program's words, naming the step and the backup file and what
+        // to do; never the server's (the names aside, nothing in small
+        // letters).
+        EXPECT_TRUE(r.detail.startsWith("THE DATA SERVER WAS LOST WHILE " + QString(c.killed_at) + " (BACKUP FILE " +
+                                        QFileInfo(backup).fileName() + ")"))
+            << r.detail.toStdString();
+        EXPECT_TRUE(r.detail.contains("START THE PROGRAM AGAIN AND RESTORE AGAIN.")) << r.detail.toStdString();
+        EXPECT_FALSE(QString(r.detail).remove(QFileInfo(backup).fileName()).remove("back0910").contains(
+            QRegularExpression("[a-z]")))
+            << r.detail.toStdString();
     }
     if (!restored && !left_to_the_start) {
         EXPECT_FALSE(now.database) << r.detail.toStdString();

@@ -1,8 +1,10 @@
 // The order screens offscreen, driven by keys and clicks, with scripted boxes.
 #include "core/dates.h"
+#include "core/lock_holders.h"
 #include "masters/firm.h"
 #include "order_fixture.h"
 #include "report/document.h"
+#include "startup/startup_fixture.h"
 #include "orders/forms/ord_edit.h"
 #include "orders/forms/sup_det.h"
 #include "orders/forms/sup_ord.h"
@@ -310,8 +312,54 @@ TEST_F(OrderScreens, ARequestTheDataFileKeepsStaysInTheGridWithAWord)
     msg.expect("ERROR UPDATING.");
     QTest::keyClick(f->g1, Qt::Key_Delete);
     tarvo::test::expect_boxes_done(msg);
+    EXPECT_EQ(msg.shown().back().title, "TARVO");
     EXPECT_EQ(f->g1->rowCount(), 2);
     EXPECT_EQ(db().scalar("select count(*) from req_ord_tbl").toInt(), 2);
+}
+
+// A request a clerk's workstation holds in a transaction it leaves open:
+// its delete waits the lock timeout, then says who holds the data file
+// busy, by the clerk's name and workstation, and the request stays.
+TEST_F(OrderScreens, ARequestHeldElsewhereIsKeptAndItsHolderNamed)
+{
+    db().run_sql("insert into req_ord_tbl (mcode, pro_date) values (1, '2026-03-09'), (2, '2026-03-09')");
+    tarvo::test::TestUsers users(file.db(), file.name());
+    const QString clerk = users.add(2, "ravi", "ravi pw");
+    const QString here = workstation_name().toUpper();
+    const QString busy = "THE DATA FILE IS BUSY: " + clerk.toUpper() + (here.isEmpty() ? QString() : " AT " + here) +
+                         " HOLDS IT. TRY AGAIN IN A MOMENT.";
+    db().run_sql("set lock_timeout = 300");  // the wait bound, short for the test
+    const long long first = db().scalar("select min(code1) from req_ord_tbl").toLongLong();
+    struct Case {
+        const char* label;
+        const char* hold;  // the clerk's statement, in his open transaction
+    };
+    const Case cases[] = {
+        {"locked for a change", "select 1 from req_ord_tbl where code1 = ? for update"},
+        {"changed, not yet saved", "update req_ord_tbl set ord_qty = 3 where code1 = ?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Db held = Db::open(tarvo::test::harness_access().as_user(file.name(), users.role(2), "ravi pw"));
+        held.run_sql("begin");
+        held.run_sql(c.hold, {first});
+        auto f = open<ord_edit>();
+        f->g1->setFocus();
+        int row = 0;
+        while (row < f->g1->rowCount() && f->g1->item(row, req_code)->text().toLongLong() != first) ++row;
+        ASSERT_LT(row, f->g1->rowCount());
+        f->g1->setCurrentCell(row, req_product);
+        msg.clear();
+        msg.expect("DELETE THIS PRODCUT?", ans_yes);
+        msg.expect(busy);
+        QTest::keyClick(f->g1, Qt::Key_Delete);
+        tarvo::test::expect_boxes_done(msg);
+        ASSERT_EQ(msg.shown().size(), 2u);
+        EXPECT_EQ(msg.shown().back().title, "TARVO : NETWORK MESSAGES");
+        EXPECT_EQ(f->g1->rowCount(), 2);
+        held.run_sql("rollback");
+        EXPECT_EQ(db().scalar("select count(*) from req_ord_tbl").toInt(), 2);
+    }
 }
 
 TEST_F(OrderScreens, OpeningAnUnknownRequestOrderLeavesTheFormNew)

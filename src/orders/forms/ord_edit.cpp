@@ -1,5 +1,6 @@
 #include "ord_edit.h"
 
+#include "core/lock_holders.h"
 #include "core/master_pattern.h"
 #include "core/program_log.h"
 #include "order_grid_model.h"
@@ -174,8 +175,13 @@ bool ord_edit::form_key(QWidget* control, int key)
             // come back at the next opening.
             if (e.connection_lost())
                 throw;
+            // A request another workstation holds: who holds it.
+            if (lock_timed_out(e.sqlstate())) {
+                box(e.message(), mb_information, request_text::busy_title);
+                return true;
+            }
             log_passed_over("ord_edit: delete_request", e);
-            box(request_text::failed, mb_critical, request_text::delete_title);
+            box(request_text::failed, mb_critical, order_text::title);
             return true;
         }
         g1->removeRow(row);
