@@ -125,6 +125,40 @@ CREATE TRIGGER bills_to_product_months_change AFTER UPDATE ON bills
                    NEW.row_amt, NEW.vat_share)))
     EXECUTE FUNCTION bills_product_months();
 
+-- The kept rows of the products' months that a SAVE rewrites, locked at
+-- once before it writes its lines: of every product in `mcodes`, in the
+-- month of every day in `days`, the units sold (`avg_sale`) and then these
+-- sums, each by product and month. The lines' triggers then write rows
+-- already held, in whatever order the lines come, and no two writers that
+-- take them so first wait for each other in a circle. A new bill's SAVE
+-- takes them in place of its lines' batches and products, which every ADD
+-- rewrites (billing/bill_save.cpp): an ADD never waits for a SAVE, and a
+-- SAVE waits only for another holding the same product's month. A month's
+-- row not there yet is made by the first line of it, and the others wait
+-- for that (two first sales of two products at once, in opposite orders,
+-- deadlock, and one of the two is tried again). Returns the rows locked.
+CREATE FUNCTION product_months_take(mcodes integer[], days date[]) RETURNS bigint
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    units bigint;
+    sums bigint;
+BEGIN
+    SELECT count(*) INTO units
+      FROM (SELECT 1 FROM public.avg_sale a
+             WHERE a.mcode = ANY (mcodes)
+               AND a.month_year IN (SELECT public.month_key(d) FROM unnest(days) d)
+             ORDER BY a.mcode, a.month_year
+               FOR NO KEY UPDATE) s;
+    SELECT count(*) INTO sums
+      FROM (SELECT 1 FROM public.product_month_sums t
+             WHERE t.mcode = ANY (mcodes)
+               AND t.month IN (SELECT public.first_of_month(d) FROM unnest(days) d)
+             ORDER BY t.mcode, t.month, t.op, t.cash, t.credit, t.counter
+               FOR NO KEY UPDATE) s;
+    RETURN units + sums;
+END
+$$;
+
 -- Writes every row anew from the lines: the making of the table, a repair,
 -- and a load made past the triggers. The super user's (or the program's own
 -- log-on's) alone.
