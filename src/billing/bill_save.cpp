@@ -59,14 +59,13 @@ QVariantList stamp_params(const BillStamp& s)
 
 // What a SAVE writes that others write too, locked first and in one fixed
 // order: the batches its lines and returns take from or give back to, by
-// key, then their products, by code (take_product_months follows); a new
-// bill's numbers come after them. A line's ADD locks its batch and then
-// its product (the product's stock), and the kept sums of a product or a
-// day only after its product, so no two SAVEs, nor a SAVE and an ADD, wait
-// for each other in a circle, and a new bill's SAVE holds the counters'
-// row only for its own writes and commit. `lines` and `returns` pick the
-// rows of `bills` and `inventory` the SAVE writes, with their values in
-// `params` (the lines' first).
+// key, then their products, by code; a new bill's numbers come after them.
+// A line's ADD locks its batch and then its product (the product's stock),
+// and the kept sums of a product or a day only after its product, so no two
+// SAVEs, nor a SAVE and an ADD, wait for each other in a circle, and a new
+// bill's SAVE holds the counters' row only for its own writes and commit.
+// `lines` and `returns` pick the rows of `bills` and `inventory` the SAVE
+// writes, with their values in `params` (the lines' first).
 void lock_in_order(Db& t, const QString& lines, const QString& returns, const QVariantList& params)
 {
     const QString touched = "with l as (select invt_ref, mcode from bills where " + lines +
@@ -95,11 +94,7 @@ long provisional_number(const SaveRequest& r)
     return provisional_numbers_from + first % 100000000;
 }
 
-// A new bill in two statements, after its products' months are taken
-// (and, with returns, the batches and products the returns give their units
-// back to before them: lock_in_order). A bill without returns writes no
-// batch or product (its units were taken at ADD) and locks none, so no ADD
-// of the same products elsewhere waits for its commit. The stamp first: the
+// A new bill, after lock_in_order, in two statements. The stamp first: the
 // party, the date and the provisional number on exactly the slot's lines,
 // whose triggers write the kept figures of a sale (the bill's sums, its
 // products' months and units, its patient). Then, as the last statement
@@ -113,10 +108,8 @@ long provisional_number(const SaveRequest& r)
 // number, and a failure anywhere leaves the lines drafts.
 void save_new_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, SavedBill& out)
 {
-    if (!r.return_codes.empty())
-        lock_in_order(t, "code = any(?::int[])", "code = any(?::int[]) and op = 2",
-                      {int_array(r.line_codes), int_array(r.return_codes)});
-    take_product_months(t, "code = any(?::int[])", {int_array(r.line_codes)}, r.stamp.inv_date);
+    lock_in_order(t, "code = any(?::int[])", "code = any(?::int[]) and op = 2",
+                  {int_array(r.line_codes), int_array(r.return_codes)});
     const auto [column, counter] = number_names(m);
     const qlonglong provisional = provisional_number(r);
     QVariantList stamp = {provisional};
@@ -212,8 +205,6 @@ void save_modified_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, Sa
     locked += held_returns_params(r.user_id, r.slot, r.vno + 1);
     lock_in_order(t, "(" + saved_lines_condition(m) + ") or (" + held_condition(m) + ")",
                   "(bills_code = ? and op = 2) or (" + held_returns_condition() + ")", locked);
-    take_product_months(t, "(" + saved_lines_condition(m) + ") or (" + held_condition(m) + ")", holder + holder,
-                        r.stamp.inv_date);
     // A counter bill converted into this cash bill left its number in the
     // saved lines' `link`: every line saved now keeps it, an added one too.
     const QVariant link = t.scalar("select min(link) from bills where " + saved_lines_condition(m), holder);
@@ -252,17 +243,6 @@ void save_modified_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, Sa
 }
 
 }  // namespace
-
-// The lines' triggers write the rows in whatever order the lines come: held
-// first, in `product_months_take`'s order (sql/code/470_product_month_sums.sql),
-// no two writers wait for each other in a circle.
-void take_product_months(Db& t, const QString& lines, const QVariantList& params, const QDate& day)
-{
-    t.scalar("select public.product_months_take(array(select distinct mcode from bills where (" + lines +
-                 ") and mcode is not null), array(select distinct inv_date from bills where (" + lines +
-                 ") and inv_date is not null union select ?::date))",
-             params + params + QVariantList{day});
-}
 
 // ---- Checks ----
 

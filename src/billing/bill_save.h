@@ -111,14 +111,6 @@ struct SaveOutcome {
 // meanwhile): else nothing is written.
 SaveOutcome save_bill(Db& db, const SaleBillMember& m, const SaveRequest& r);
 
-// Within a transaction that writes saved lines: the kept rows of each
-// product's month that the lines `lines` picks (its values in `params`)
-// are written into, in their own months and in `day`'s, locked at once in
-// the data file's one order, before any line is written and before the
-// counters' row (after the lines' batches and products where those are
-// locked too), so that the lines' triggers find them held.
-void take_product_months(Db& t, const QString& lines, const QVariantList& params, const QDate& day);
-
 // The slot's item file filed under the bill's number, replacing an older
 // file of that name.
 bool file_saved_bill(const QString& user_temp_dir, const SaleBillMember& m, int slot, long bill_no);

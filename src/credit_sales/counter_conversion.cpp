@@ -1,6 +1,5 @@
 #include "counter_conversion.h"
 
-#include "billing/bill_save.h"
 #include "billing/figures.h"
 #include "core/msgbox.h"
 
@@ -83,15 +82,13 @@ ConversionResult convert_counter_bills(Db& db, const QDate& day, long from, long
     const std::set<long> shown(listed.begin(), listed.end());
     try {
         const TxOutcome out = run_in_transaction(db, retry_limit_bill_save, [&](Db& t) {
-            // The lines' products first, by code, then the kept rows of
-            // their months, which the renumbered lines move, as a bill's
-            // SAVE takes them before the numbers (billing/bill_save.cpp).
-            // Then the number row: two workstations converting at once
-            // number one after the other.
+            // The lines' products first, by code, as a bill's SAVE locks them
+            // before the numbers (billing/bill_save.cpp): the renumbered
+            // lines move each product's kept sums. Then the number row: two
+            // workstations converting at once number one after the other.
             t.scalar("select count(*) from (select 1 from medicines where mcode in (select mcode from bills "
                      "where counter_no between ? and ?) order by mcode for no key update) s",
                      {qlonglong(from), qlonglong(to)});
-            billing::take_product_months(t, "counter_no between ? and ?", {qlonglong(from), qlonglong(to)}, day);
             const long first = billing::as_long(t.scalar("select cash_bill_no from sequences for update"));
             const QVariant latest = t.scalar("select inv_date from bills where cash_no = ? limit 1", {qlonglong(first - 1)});
             if (!latest.isNull() && latest.toDate() > day)

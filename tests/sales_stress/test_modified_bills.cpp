@@ -752,65 +752,6 @@ TEST_F(ModifiedBillMeetings, ASaveHeldUpAndAnAddOfItsProductMeetWithoutADeadlock
 }
 
 
-// A new bill's SAVE held up at its product's month of sales (a third
-// session holds the row) holds neither the batch its line was sold from
-// nor the product: another workstation's ADD from that batch goes through
-// meanwhile, without waiting for the SAVE's commit, and the SAVE goes
-// through at its first try once the row is let go.
-TEST_F(ModifiedBillMeetings, ANewBillsSaveHeldUpLeavesItsBatchToAnAddElsewhere)
-{
-    const SaleBillMember& m = cashbill_member();
-    BillSlots bill;
-    // A bill saved first: the product's month has its row.
-    ASSERT_NE(add(m, bill, 1, 10), 0);
-    ASSERT_TRUE(save(m, bill, 1).ok);
-    ASSERT_NE(add(m, bill, 1, 4), 0);
-
-    const ProductChoice c = choose_product(db(), m, 7, today, false, today);
-    ASSERT_FALSE(c.batches.empty());
-    SaleEntry e;
-    e.batch = c.batches.front();
-    ASSERT_EQ(e.batch->code, 61);
-    e.slot = 1;
-    e.mcode = 7;
-    e.product = "Paracetamol 500>>" + c.packing;
-    e.qty = 5;
-    e.rate = e.batch->rate;
-    e.packing = 10;
-    e.bill_date = today;
-    const SalePlan plan = plan_sale_line(m, e);
-    ASSERT_EQ(plan.stop, EntryField::none);
-
-    const ConnParams logon = clerk_logon();
-    desk.close();
-    SaveOutcome saved;
-    LineWrite added;
-    EXPECT_TRUE(run_steps(db(),
-                          {on("holder", file.params()),
-                           on("clerk",
-                              [&] {
-                                  Db own = Db::open(logon);
-                                  own.run_sql("set lock_timeout = 2000");
-                                  return own;
-                              }),
-                           on("counter", file.params())},
-                          {
-                              {"holder", "begin"},
-                              {"holder", "select 1 from avg_sale where mcode = 7 for update"},
-                              {"clerk", [&](Db& own) { saved = save(own, m, bill, 1); }, blocks("holder")},
-                              {"counter", [&](Db& own) { added = write_sale_line(own, m, e, plan, clerk + 1); }},
-                              {"holder", "rollback"},
-                          }));
-    EXPECT_TRUE(saved.ok);
-    EXPECT_EQ(saved.tries, 1);
-    EXPECT_TRUE(added.ok) << added.reason.toStdString();
-    EXPECT_EQ(added.failed_tries, 0) << added.reason.toStdString();
-    EXPECT_EQ(db().scalar("select a_sqty from inventory where code = 61").toLongLong(), 481);
-    EXPECT_EQ(db().scalar("select s_qty from avg_sale where mcode = 7 and month_year = month_key(?)", {today})
-                  .toLongLong(),
-              14);
-}
-
 // The clerk's connection runs through a proxy that can lose a COMMIT's
 // answer, and opens again as the log-on's does.
 class LostReplies : public ModifiedBillMeetings {

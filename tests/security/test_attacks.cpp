@@ -302,7 +302,6 @@ const struct {
     {"tarvo_lock_user_for_release", "select public.tarvo_lock_user_for_release(1)"},
     {"tarvo_wait_for_release", "select public.tarvo_wait_for_release(1)"},
     {"tarvo_take_turn", nullptr},  // a turn of the program, to the end of the transaction
-    {"product_months_take", nullptr},  // the rows a SAVE rewrites, to the end of the transaction
     {"tarvo_keep_original_tax_rates", nullptr},  // ori_tax, once, through the triggers
     {"tarvo_keep_listing", nullptr},             // the triggers'
     {"bills_sums", nullptr},
