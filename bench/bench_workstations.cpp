@@ -2,7 +2,8 @@
 // connection and user, each selling cash bills of ten lines (ten ADDs and
 // a SAVE, as the counter does) for TARVO_BENCH_WS_SECONDS (default 8)
 // seconds, one after another in the same day, from the batches of the
-// year's best-stocked products. The figure of n workstations is the SAVE's
+// year's best-stocked products, after two seconds of the same selling
+// untimed by at least eight. The figure of n workstations is the SAVE's
 // duration (`workstations/<n>_save`) and a whole bill's, from its first ADD
 // to its SAVE (`workstations/<n>_bill`); the bills a second of each are
 // printed beside them, with the waits the workstations met (sampled from
@@ -248,8 +249,24 @@ void register_workstations()
                 const Counters before = read_counters(db);
                 if (flushing())
                     set_flush(db, true);
-                Run run;
                 std::mutex lock;
+                // Two seconds of selling first, untimed, by eight
+                // workstations or more: on a copy of a data file made for
+                // the run (TARVO_BENCH_DATABASE) none of the pages the
+                // bills read and write are in the server's buffers, and the
+                // figure measured first would read them from disk (one
+                // workstation alone sells too few bills in that time to
+                // reach them).
+                Run warm;
+                {
+                    std::vector<std::thread> threads;
+                    const auto until = Clock::now() + std::chrono::seconds(2);
+                    for (int w = 0; w < std::max(n, 8); ++w)
+                        threads.emplace_back(sell, env().params, 900 + w, std::cref(entries), until, std::ref(warm),
+                                             std::ref(lock));
+                    for (std::thread& t : threads) t.join();
+                }
+                Run run;
                 std::vector<std::thread> threads;
                 const auto start = Clock::now();
                 const auto until = start + std::chrono::milliseconds(qint64(seconds * 1000));
@@ -267,6 +284,7 @@ void register_workstations()
                 // Only the numbers the workstations took are theirs: other
                 // figures' rows may stand far above the counter.
                 const qlonglong saved = qlonglong(run.bill_nos.size());
+                const qlonglong numbered = saved + qlonglong(warm.bill_nos.size());
                 const Counters after = read_counters(db);
                 const QVariantList taken = {before.cash_bill_no, after.cash_bill_no};
                 const qlonglong lines =
@@ -277,8 +295,8 @@ void register_workstations()
                 db.run_sql("delete from bills where op = 2 and cash_no >= ? and cash_no < ?", taken);
                 db.run_sql("update sequences set cash_bill_no = ?, vno = ? where cash_bill_no = ? and vno = ?",
                            {before.cash_bill_no, before.vno, after.cash_bill_no, after.vno});
-                if (after.cash_bill_no - before.cash_bill_no != saved || lines != saved * 10) {
-                    const std::string why = std::to_string(saved) + " bills saved, the numbers ran " +
+                if (after.cash_bill_no - before.cash_bill_no != numbered || lines != numbered * 10) {
+                    const std::string why = std::to_string(numbered) + " bills saved, the numbers ran " +
                                             std::to_string(after.cash_bill_no - before.cash_bill_no) + ", " +
                                             std::to_string(lines) + " lines";
                     fail_figure(name, why);
