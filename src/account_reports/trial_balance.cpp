@@ -12,16 +12,24 @@ namespace {
 
 // Every day-book row debits `recact` and credits `payact`, whatever its type
 // or unaccounted mark; the opening is `opbal` and the movement before From.
+// The rows are summed once by their two accounts (a few thousand pairs for
+// a year of some 200,000 rows), and each account's sides are the sums of
+// its pairs: one pass over the day book, where taking every row once for
+// each side read and summed the year twice.
 const char* const trial_sql = R"sql(
 with p as (select ?::date as d0, ?::date as d1, ?::boolean as own_group),
+pairs as (
+    select d.recact, d.payact,
+           sum(case when d.vdate < p.d0 then d.amount else 0 end) as before,
+           sum(case when d.vdate >= p.d0 and d.vdate < p.d1 then d.amount else 0 end) as moved
+      from daybok d, p
+     group by d.recact, d.payact
+),
 m as (
-    select x.act,
-           sum(case when x.vdate < p.d0 then x.dr - x.cr else 0 end) as before,
-           sum(case when x.vdate >= p.d0 and x.vdate < p.d1 then x.dr else 0 end) as debit,
-           sum(case when x.vdate >= p.d0 and x.vdate < p.d1 then x.cr else 0 end) as credit
-      from (select recact as act, vdate, amount as dr, 0 as cr from daybok
+    select x.act, sum(x.before) as before, sum(x.debit) as debit, sum(x.credit) as credit
+      from (select recact as act, before, moved as debit, 0 as credit from pairs
             union all
-            select payact, vdate, 0, amount from daybok) x, p
+            select payact, -before, 0, moved from pairs) x
      group by x.act
 )
 insert into trial_bal (code, type, op_bal, credit, debit)

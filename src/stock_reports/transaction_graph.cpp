@@ -22,12 +22,19 @@ long long add_rounded_even(long long total, Money value)
 TransactionGraph transaction_graph(Db& db, const QDate& today)
 {
     TransactionGraph g;
+    // Each day's lines are summed apart, through the index of their day: the
+    // plan is the same for any days, whether the server plans the kept
+    // statement for these or once for all. Summed as one range of days, the
+    // first calls of a connection read the month's lines with parallel
+    // workers (slow to start on a busy machine) and the later ones, planned
+    // once for any range, through the index alone, so the figure depended
+    // on how often the graph had been drawn.
     const auto rows = db.rows(
         "select d::date as day, coalesce(s.value, 0) as value from generate_series(?::date, ?::date, "
-        "interval '1 day') d left join (select inv_date, sum(sqty * rate) as value from bills where op < 4 and " +
-            saved_sale_line() + " and inv_date >= ? and inv_date < ? group by inv_date) s on s.inv_date = d::date "
-                                "order by d",
-        {today.addDays(-30), today.addDays(-1), today.addDays(-30), today});
+        "interval '1 day') d left join lateral (select sum(b.sqty * b.rate) as value from bills b "
+        "where b.inv_date = d::date and b.op < 4 and " +
+            saved_sale_line("b") + ") s on true order by d",
+        {today.addDays(-30), today.addDays(-1)});
     for (const QVariantMap& r : rows) {
         GraphDay day;
         day.day = r.value("day").toDate();

@@ -5,7 +5,9 @@
 #include "core/db.h"
 #include "core/work_tables.h"
 
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace tarvo::vouchers {
 
@@ -117,9 +119,39 @@ select a.act,
 QStringList empty_cells()
 {
     QStringList cells;
-    for (int c = 0; c < ledger_columns; ++c) cells << QString();
+    cells.resize(ledger_line_cells);
     return cells;
 }
+
+// The texts of a column that lines repeat (a date, a type, "-"), each
+// made once and shared. A column of texts that do not repeat (a bill
+// number) stops adding them past a few thousand, each then its own.
+class SharedTexts {
+public:
+    // The text shown for `t`: `t` itself, or what `shown` makes of it.
+    template <class Shown>
+    QString get(std::string_view t, Shown shown)
+    {
+        if (const auto it = held_.find(t); it != held_.end())
+            return it->second;
+        QString made = shown(QString::fromUtf8(t.data(), qsizetype(t.size())));
+        if (held_.size() < limit)
+            held_.emplace(std::string(t), made);
+        return made;
+    }
+    QString get(std::string_view t)
+    {
+        return get(t, [](QString s) { return s; });
+    }
+
+private:
+    static constexpr size_t limit = 4096;
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view t) const { return std::hash<std::string_view>{}(t); }
+    };
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> held_;
+};
 
 }  // namespace
 
@@ -226,6 +258,11 @@ LedgerView fill_voucher_ledger(Db& db, const LedgerRequest& req)
             const std::string_view t = rs.text(row, f);
             return QString::fromUtf8(t.data(), qsizetype(t.size()));
         };
+        SharedTexts dates, types, bills, cheques, narrations;
+        const auto short_date = [](const QString& day) {
+            return fmt_short_date(QDate::fromString(day, Qt::ISODate));
+        };
+        view.lines.reserve(size_t(rs.rows()) + 3);
 
         LedgerLine first{LedgerLineKind::opening, empty_cells()};
         first.cells[lcol_date] = fmt_short_date(req.from);
@@ -245,9 +282,9 @@ LedgerView fill_voucher_ledger(Db& db, const LedgerRequest& req)
                 break;  // no voucher: the opening's row alone
             const Money net = Money::from_text(text(row, lf_net));
             running = Money::from_text(text(row, lf_run));
-            const QString type = text(row, lf_type);
+            const QString type = types.get(rs.text(row, lf_type));
             LedgerLine l{LedgerLineKind::voucher, empty_cells()};
-            l.cells[lcol_date] = fmt_short_date(QDate::fromString(text(row, lf_date), Qt::ISODate));
+            l.cells[lcol_date] = dates.get(rs.text(row, lf_date), short_date);
             l.cells[lcol_type] = type;
             if (net > Money{}) {
                 l.cells[lcol_debit] = net.fmt2();
@@ -257,13 +294,14 @@ LedgerView fill_voucher_ledger(Db& db, const LedgerRequest& req)
                 view.credit_total -= net;
             }
             l.cells[lcol_running] = running.fmt2();
-            l.cells[lcol_bill] = req.bill_column == LedgerBillColumn::voucher_bill ? text(row, lf_bill)
-                                 : type == "RV"                                    ? text(row, lf_receipt)
-                                 : type == "PR"                                    ? text(row, lf_pur_bill)
-                                                                                   : text(row, lf_bill);
-            l.cells[lcol_cheque] = text(row, lf_cheque);
+            const LineField bill = req.bill_column == LedgerBillColumn::voucher_bill ? lf_bill
+                                   : type == "RV"                                    ? lf_receipt
+                                   : type == "PR"                                    ? lf_pur_bill
+                                                                                     : lf_bill;
+            l.cells[lcol_bill] = bills.get(rs.text(row, bill));
+            l.cells[lcol_cheque] = cheques.get(rs.text(row, lf_cheque));
             l.cells[lcol_vno] = text(row, lf_vno);
-            l.cells[lcol_narration] = text(row, lf_narration);
+            l.cells[lcol_narration] = narrations.get(rs.text(row, lf_narration));
             view.lines.push_back(std::move(l));
             ++view.vouchers;
         }

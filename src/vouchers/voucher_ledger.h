@@ -71,12 +71,16 @@ enum LedgerColumn {
     lcol_cheque = 6,
     lcol_vno = 7,
     lcol_narration = 8,
-    ledger_columns = 20,  // 9 to 19 stay empty
+    ledger_line_cells = 9,  // the texts a line holds
+    ledger_columns = 20,    // the grid's: 9 to 19 stay empty
 };
 
 struct LedgerLine {
     LedgerLineKind kind = LedgerLineKind::voucher;
-    QStringList cells;  // ledger_columns texts
+    // ledger_line_cells texts. A year's ledger of the busiest account is
+    // some hundred thousand lines: a date, type, cheque or narration they
+    // repeat is one text shared by every line that shows it.
+    QStringList cells;
 };
 
 struct LedgerView {

@@ -227,7 +227,7 @@ void LedgerPanel::show_ledger(const LedgerView& view, bool keeps_scroll)
             const bool marked = l.kind == LedgerLineKind::opening || l.kind == LedgerLineKind::totals;
             for (int c = 0; c < ledger_columns; ++c) {
                 QTableWidgetItem* it = grid_cell(g2, r, c);
-                it->setText(l.cells[c]);
+                it->setText(c < l.cells.size() ? l.cells[c] : QString());
                 if (c >= lcol_debit && c <= lcol_running)
                     it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 it->setFont(marked ? bold : plain);
