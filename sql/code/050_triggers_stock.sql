@@ -20,8 +20,12 @@
 
 -- Units a stock-in row brings in: purchases and delivery notes (op 3, 4)
 -- count packs, opening stock and customer returns (op 1, 2) units.
+-- It fixes no search path, as the small functions the server writes into
+-- the statements calling them: a trigger then reads it under the trigger's
+-- own fixed path. Called as a function of its own it was set up anew in
+-- every transaction, a fifth of a stock-in line's ADD on the server.
 CREATE FUNCTION inventory_full_units(op smallint, p_sqty integer, p_fqty integer, packing integer)
-RETURNS integer LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $$
+RETURNS integer LANGUAGE sql IMMUTABLE AS $$
     SELECT (coalesce(p_sqty, 0) + coalesce(p_fqty, 0))
            * CASE WHEN op IN (1, 2) THEN 1 ELSE coalesce(packing, 0) END
 $$;
@@ -46,9 +50,12 @@ $$;
 --   l_cost_shm    = (p_rate - s) / k     (unit rate after the scheme discount)
 --
 -- Without units (u = 0) both landed costs fall back to the net unit rate,
--- with tax at p_tax; with k = 0 every cost is 0. Four decimals.
+-- with tax at p_tax; with k = 0 every cost is 0. Four decimals. It names
+-- nothing but arithmetic and is neither a trigger nor run as its owner: it
+-- runs under its caller's search path (the stock trigger's fixed one)
+-- rather than setting one of its own at every call.
 CREATE FUNCTION inventory_set_costs(r public.inventory)
-RETURNS public.inventory LANGUAGE plpgsql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $$
+RETURNS public.inventory LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
     q    numeric := coalesce(r.p_sqty, 0);
     f    numeric := coalesce(r.p_fqty, 0);
@@ -95,7 +102,22 @@ DECLARE
     due     public.inventory;
     priced  public.inventory;
     carried boolean := false;
+    line    record;
 BEGIN
+    -- A new row is the batch of any line that named its code before it was
+    -- there (the guard of 055_line_batches.sql, inventory_product_of_lines,
+    -- checked here first rather than by a trigger of its own: an insert, a
+    -- stock-in line's ADD among them, calls one trigger).
+    IF TG_OP = 'INSERT' THEN
+        SELECT b.code, b.mcode INTO line FROM public.bills b
+         WHERE b.invt_ref = NEW.code AND b.mcode IS DISTINCT FROM NEW.mcode
+         LIMIT 1;
+        IF FOUND THEN
+            RAISE EXCEPTION 'batch % of product % is sold by bill line % of product %',
+                            NEW.code, NEW.mcode, line.code, line.mcode
+                USING ERRCODE = 'TV012';
+        END IF;
+    END IF;
     -- A draft of a saved entry under modification holds no stock; written
     -- into the entry at its SAVE (`saved_entry` cleared) a line added to it
     -- brings its units in.
@@ -115,6 +137,14 @@ BEGIN
         IF NEW.a_sqty < 0 THEN
             RAISE EXCEPTION 'stock of inventory row % cannot go below zero (% units)', NEW.code, NEW.a_sqty
                 USING ERRCODE = 'check_violation', CONSTRAINT = 'inventory_a_sqty_not_negative';
+        END IF;
+        -- The product's units in stock, as inventory_after adds them for an
+        -- update: here, so that an insert calls no trigger after it. No
+        -- trigger after this one changes the row, and an insert that fails
+        -- takes this update back with it (no insert into inventory skips
+        -- its row on a conflict, which would keep it).
+        IF NEW.a_sqty <> 0 THEN
+            UPDATE public.medicines SET cur_stk = coalesce(cur_stk, 0) + NEW.a_sqty WHERE mcode = NEW.mcode;
         END IF;
         RETURN NEW;
     END IF;
@@ -167,11 +197,8 @@ $$;
 -- any concurrent change, where a recomputed sum could miss an uncommitted one.
 CREATE FUNCTION inventory_after() RETURNS trigger LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
-    IF TG_OP = 'INSERT' THEN
-        IF coalesce(NEW.a_sqty, 0) <> 0 THEN
-            UPDATE public.medicines SET cur_stk = coalesce(cur_stk, 0) + NEW.a_sqty WHERE mcode = NEW.mcode;
-        END IF;
-    ELSIF TG_OP = 'DELETE' THEN
+    -- An insert's units are added by inventory_before.
+    IF TG_OP = 'DELETE' THEN
         IF coalesce(OLD.a_sqty, 0) <> 0 THEN
             UPDATE public.medicines SET cur_stk = coalesce(cur_stk, 0) - OLD.a_sqty WHERE mcode = OLD.mcode;
         END IF;
@@ -201,7 +228,7 @@ $$;
 
 CREATE TRIGGER inventory_before BEFORE INSERT OR UPDATE ON inventory
     FOR EACH ROW EXECUTE FUNCTION inventory_before();
-CREATE TRIGGER inventory_after AFTER INSERT OR UPDATE OR DELETE ON inventory
+CREATE TRIGGER inventory_after AFTER UPDATE OR DELETE ON inventory
     FOR EACH ROW EXECUTE FUNCTION inventory_after();
 
 -- The units a bill line takes out of its batch: its quantity, except for a

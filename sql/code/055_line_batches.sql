@@ -41,7 +41,10 @@ CREATE TRIGGER bills_batch_of_product_change BEFORE UPDATE OF mcode, invt_ref ON
 -- of a saved entry stands for its saved row and is sold from by no line;
 -- written into the saved row at SAVE, the saved row's product changes here.
 -- A new row meets lines only where lines named its code before it was
--- there (a row brought back under its old code).
+-- there (a row brought back under its old code): inventory_before
+-- (050_triggers_stock.sql) asks that of a new row with this function's
+-- statement, so that an insert calls one trigger; this one checks a row
+-- moved to another product.
 CREATE FUNCTION inventory_product_of_lines() RETURNS trigger
 LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
@@ -59,8 +62,6 @@ BEGIN
 END
 $$;
 
-CREATE TRIGGER inventory_product_of_lines BEFORE INSERT ON inventory
-    FOR EACH ROW EXECUTE FUNCTION inventory_product_of_lines();
 CREATE TRIGGER inventory_product_of_lines_change BEFORE UPDATE OF mcode ON inventory
     FOR EACH ROW WHEN (NEW.mcode IS DISTINCT FROM OLD.mcode)
     EXECUTE FUNCTION inventory_product_of_lines();

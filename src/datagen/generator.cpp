@@ -894,8 +894,8 @@ update outstandings o set dr_amt = coalesce(o.dr_amt, 0) - s.amount
  where o.vno = s.adj_no and o.adj_no = 0 and o.party_act = s.party_act
 )sql";
 
-// The returns' landed costs (inventory_before) and the units they put
-// back into the products' stock (inventory_after). The costs are what the
+// The returns' landed costs and the units they put back into the products'
+// stock (both inventory_before's for an insert). The costs are what the
 // trigger gives, `inventory_set_costs`, which the release before has too;
 // `inventory_costs_due`, the checker's and the refill's, it lacks, and a
 // return is no batch carried from the year before, for which alone the two
