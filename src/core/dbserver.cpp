@@ -417,14 +417,16 @@ QString listen_failures(const QString& log)
 }
 
 // The server's words of why it stopped: its lines of level FATAL, PANIC or
-// ERROR, each from its level on (the time and process before it dropped).
+// ERROR, each from its level on (the time and process before it dropped);
+// the connections it turned away while it was starting are not why.
 QStringList server_failures(const QString& text)
 {
     static const QRegularExpression level("\\b(FATAL|PANIC|ERROR):\\s");
     QStringList lines;
     for (const QString& line : text.split('\n')) {
         const QRegularExpressionMatch m = level.match(line);
-        if (m.hasMatch())
+        if (m.hasMatch() && !line.contains("the database system is starting up") &&
+            !line.contains("the database system is not yet accepting connections"))
             lines << line.mid(m.capturedStart()).trimmed();
     }
     lines.removeDuplicates();
@@ -479,11 +481,11 @@ bool LocalServer::start(int port, const QString& listen)
     }
     if (port_taken || text.contains("could not create any TCP/IP sockets"))
         return false;
-    if (running())
+    QStringList cause = server_failures(text);
+    if (cause.isEmpty() && running())
         throw ServerError("The data server did not start within a minute and is still starting. "
                           "List Datafiles again in a while.",
                           text.right(2000));
-    QStringList cause = server_failures(text);
     if (cause.isEmpty()) {
         // Its words did not reach its log (a full disk takes the log as
         // well): the server is asked again, once, for the checks of its

@@ -498,9 +498,9 @@ TEST(ServerSetup, CreateDataFolderMakesAServerTheProgramCanUse)
 
 // A data server whose disk is full: its start names the server's own line
 // of why, from what this start wrote (the log's lines of the stops before
-// are not the cause), and what to do. "List Datafiles" and the log-on
-// find it stopped and start it again once there is room; until then
-// they say why it cannot start, and the program stays.
+// are not the cause), and what to do. "List Datafiles", the log-on form
+// and GO find it stopped and start it again once there is room; until
+// then they say why it cannot start, and the program stays.
 TEST(ServerSetup, AStartOnAFullDiskIsNamedAndListStartsTheServerOnceThereIsRoom)
 {
     if (!running_as_root())
@@ -570,8 +570,9 @@ TEST(ServerSetup, AStartOnAFullDiskIsNamedAndListStartsTheServerOnceThereIsRoom)
         SharedState state;
         state.msg = &msg;
         state.app_path = program.path();
+        int main_windows = 0;
         StartupHooks hooks;
-        hooks.open_main_window = [] {};
+        hooks.open_main_window = [&] { ++main_windows; };
         hooks.end_program = [] { FAIL() << "the run ended"; };
         welcome w(state, hooks);
         w.Form_Load();
@@ -595,9 +596,19 @@ TEST(ServerSetup, AStartOnAFullDiskIsNamedAndListStartsTheServerOnceThereIsRoom)
         w.g->setCurrentCell(0, 1);
         QTest::keyClick(w.g, Qt::Key_Return);
         ASSERT_TRUE(w.login_form());
-        EXPECT_EQ(w.login_form()->List1->findItems("ADMIN", Qt::MatchExactly).size(), 1);
+        frmLogin* login = w.login_form();
+        const auto admin = login->List1->findItems("ADMIN", Qt::MatchExactly);
+        ASSERT_EQ(admin.size(), 1);
         EXPECT_TRUE(server.running());
-        w.login_form()->close();
+        // And stopped before GO: GO starts it and logs on.
+        server.stop();
+        login->List1->setCurrentItem(admin[0]);
+        QTest::keyClicks(login->txtPassword, "demo pw");
+        QTest::keyClick(login->txtPassword, Qt::Key_Return);
+        EXPECT_EQ(main_windows, 1);
+        EXPECT_TRUE(server.running());
+        EXPECT_EQ(state.company_name, "DEMO MEDICALS");
+        state.conn.close();
         expect_boxes_done(msg);
     }
 }
