@@ -60,6 +60,9 @@ int main(int argc, char** argv)
         main_window->fill_screen();
     };
 
+    // The list and the log-on start this workstation's server again, as
+    // above, when they find it stopped.
+    hooks.start_workstation = [&state] { return prepare_workstation(state.app_path); };
     add_backup_restore_openers(hooks, state);
 
     welcome start(state, hooks);

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QTextStream>
 #include <QThread>
@@ -55,6 +56,39 @@ QString read_file(const QString& path)
     return QString::fromUtf8(f.readAll());
 }
 
+// What a user whose data folder's disk is full is told to do.
+QString full_disk_advice(const QString& data_dir)
+{
+    return "The disk that holds the data folder " + QDir(data_dir).absolutePath() +
+           " is full. Make room on it, then List Datafiles again.";
+}
+
+bool says_disk_full(const QString& words)
+{
+    return words.contains("No space left on device") || words.contains("Disk quota exceeded");
+}
+
+// `bytes` as the whole of the server's file `path`, written only when it
+// holds something else: a start on a full disk that changes nothing gets
+// as far as the server, which says why it cannot start. A write that fails
+// leaves the file as it was and says why.
+void write_server_file(const QString& path, const QByteArray& bytes, const QString& what)
+{
+    {
+        QFile now(path);
+        if (now.open(QIODevice::ReadOnly) && now.readAll() == bytes)
+            return;
+    }
+    QSaveFile f(path);
+    if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
+        return;
+    const QString why = f.errorString();
+    QString words = "Cannot write " + what + " (" + path + "): " + why + ".";
+    if (says_disk_full(why))
+        words += "\n" + full_disk_advice(QFileInfo(path).absolutePath());
+    throw ServerError(words);
+}
+
 // Who may log in from where, written at every start (so that a server made
 // before these rules gets them too): every role from this
 // workstation (its socket, 127.0.0.1 and ::1), from other workstations only
@@ -67,18 +101,15 @@ QString read_file(const QString& path)
 // network.
 void write_client_rules(const QString& path, bool network)
 {
-    QFile hba(path);
-    if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw ServerError("Cannot write the server's client rules.");
     const QByteArray from_others = network ? "hostssl" : "host   ";
-    hba.write(
-        "# Written by TARVO at every start of its data server.\n"
-        "local   all all                           trust\n"
-        "host    all all             127.0.0.1/32  scram-sha-256\n"
-        "host    all all             ::1/128       scram-sha-256\n" +
-        from_others + " all +tarvo_network  0.0.0.0/0     scram-sha-256\n" +
-        from_others + " all +tarvo_network  ::/0          scram-sha-256\n");
-    hba.close();
+    write_server_file(path,
+                      "# Written by TARVO at every start of its data server.\n"
+                      "local   all all                           trust\n"
+                      "host    all all             127.0.0.1/32  scram-sha-256\n"
+                      "host    all all             ::1/128       scram-sha-256\n" +
+                          from_others + " all +tarvo_network  0.0.0.0/0     scram-sha-256\n" + from_others +
+                          " all +tarvo_network  ::/0          scram-sha-256\n",
+                      "the server's client rules");
     hand_to_server_user(path);
     ::chmod(QFile::encodeName(path).constData(), 0600);
 }
@@ -306,11 +337,9 @@ void LocalServer::write_settings(int port, const QString& listen)
     const bool network = listens_beyond_this_workstation(addresses);
     if (network)
         keep_certificate(data_dir_);
+    QString settings;
     {
-        QFile conf(conf_path);
-        if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw ServerError("Cannot write the server's settings.");
-        QTextStream s(&conf);
+        QTextStream s(&settings);
         s << "port = " << port << "\n"
           << "listen_addresses = '" << addresses << "'\n"
           << "unix_socket_directories = '" << data_dir_ << "'\n"
@@ -370,7 +399,9 @@ void LocalServer::write_settings(int port, const QString& listen)
               << "ssl_key_file = 'server.key'\n"
               << "ssl_min_protocol_version = 'TLSv1.2'\n";
     }
+    write_server_file(conf_path, settings.toUtf8(), "the server's settings");
     hand_to_server_user(conf_path);
+    ::chmod(QFile::encodeName(conf_path).constData(), 0600);
     write_client_rules(data_dir_ + "/pg_hba.conf", network);
 }
 
@@ -384,6 +415,40 @@ QString listen_failures(const QString& log)
             lines << line.trimmed();
     return lines.join('\n');
 }
+
+// The server's words of why it stopped: its lines of level FATAL, PANIC or
+// ERROR, each from its level on (the time and process before it dropped);
+// the connections it turned away while it was starting are not why.
+QStringList server_failures(const QString& text)
+{
+    static const QRegularExpression level("\\b(FATAL|PANIC|ERROR):\\s");
+    QStringList lines;
+    for (const QString& line : text.split('\n')) {
+        const QRegularExpressionMatch m = level.match(line);
+        if (m.hasMatch() && !line.contains("the database system is starting up") &&
+            !line.contains("the database system is not yet accepting connections"))
+            lines << line.mid(m.capturedStart()).trimmed();
+    }
+    lines.removeDuplicates();
+    return lines;
+}
+
+// The server's log grows by every start and by what the server has to
+// say while it runs; past this size it is kept as server.log.1 (the one
+// kept before goes) and a new one begun at the next start.
+constexpr qint64 server_log_kept_bytes = 8 * 1024 * 1024;
+
+// What the server wrote to its log `path` from byte `from` on: this start's
+// part (all of it when the log was begun anew meanwhile).
+QString log_from(const QString& path, qint64 from)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    if (f.size() >= from)
+        f.seek(from);
+    return QString::fromUtf8(f.readAll());
+}
 }  // namespace
 
 bool LocalServer::start(int port, const QString& listen)
@@ -392,9 +457,15 @@ bool LocalServer::start(int port, const QString& listen)
         throw ServerError("No data server in " + data_dir_);
     write_settings(port, listen);
     const QString log = data_dir_ + "/server.log";
-    QFile::remove(log);  // a failure is judged from this start's log only
+    if (QFileInfo(log).size() > server_log_kept_bytes) {
+        QFile::remove(log + ".1");
+        QFile::rename(log, log + ".1");
+    }
+    // A failure is judged from what this start wrote, never from the lines
+    // of the starts and stops before it.
+    const qint64 before = QFileInfo(log).size();
     const ToolResult r = run_pg_tool("pg_ctl", {"start", "-w", "-t", "60", "-D", data_dir_, "-l", log}, true);
-    const QString text = read_file(log);
+    const QString text = log_from(log, before);
     const bool port_taken = text.contains("Address already in use");
     if (r.ok()) {
         // The server goes on when only some of its addresses could be
@@ -410,7 +481,25 @@ bool LocalServer::start(int port, const QString& listen)
     }
     if (port_taken || text.contains("could not create any TCP/IP sockets"))
         return false;
-    throw ServerError("The data server did not start.", r.output + "\n" + text.right(2000));
+    QStringList cause = server_failures(text);
+    if (cause.isEmpty() && running())
+        throw ServerError("The data server did not start within a minute and is still starting. "
+                          "List Datafiles again in a while.",
+                          text.right(2000));
+    if (cause.isEmpty()) {
+        // Its words did not reach its log (a full disk takes the log as
+        // well): the server is asked again, once, for the checks of its
+        // start up to its lock file, and its words read as it says them.
+        const ToolResult check = run_pg_tool("postgres", {"--check", "-D", data_dir_}, true, {}, 60000);
+        cause = server_failures(check.output);
+    }
+    if (cause.isEmpty())
+        throw ServerError("The data server did not start and said nothing of why (its log: " + log + ").",
+                          r.output + "\n" + text.right(2000));
+    QString words = "The data server did not start. The server said:\n" + cause.join('\n') + "\n";
+    words += says_disk_full(cause.join('\n')) ? full_disk_advice(data_dir_)
+                                               : QString("Put right what it names, then List Datafiles again.");
+    throw ServerError(words, text.right(2000));
 }
 
 void LocalServer::reload(const QString& listen)

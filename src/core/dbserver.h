@@ -61,6 +61,13 @@ public:
     // workstations' sessions end within two minutes.
     // Returns false when the port is taken (the caller may try another);
     // an address it cannot listen on stops it again with the server's words.
+    // A server that does not start throws ServerError with the server's
+    // own words of why, from what this start wrote to the server's log (the
+    // lines of the starts before it are not read), or, when they did not
+    // reach the log (a full disk), from the server asked once more for the
+    // checks of its start; a full disk is named with what to do. The
+    // settings files are written only when they change, so that a start
+    // on a full disk gets as far as the server.
     bool start(int port, const QString& listen = "localhost");
     // A server that runs already (started by an earlier run, perhaps of an
     // earlier program) takes the client rules and settings again at once;

@@ -237,6 +237,7 @@ GoResult log_on(SharedState& state, const ServerAccess& access, const QString& d
         user_db.close();
         r.outcome = busy(e) ? GoOutcome::busy : GoOutcome::failed;
         r.detail = e.message();
+        r.sqlstate = e.sqlstate();
         return r;
     }
 
@@ -251,6 +252,7 @@ GoResult log_on(SharedState& state, const ServerAccess& access, const QString& d
         state.conn.close();
         r.outcome = busy(e) ? GoOutcome::busy : GoOutcome::failed;
         r.detail = e.message();
+        r.sqlstate = e.sqlstate();
         return r;
     }
     r.outcome = GoOutcome::ok;

@@ -53,6 +53,7 @@ enum class GoOutcome { ok, invalid_user, invalid_password, second_login, busy, n
 struct GoResult {
     GoOutcome outcome = GoOutcome::failed;
     QString detail;  // the server's words when the outcome is `failed`
+    QString sqlstate;  // and its code (connect_failed_state: no server answered)
     // Who kept the log-on waiting when the outcome is `busy` and he is known
     // ("THE DATA FILE IS BUSY: ADMIN AT COUNTER1 HOLDS IT. …").
     QString holder;

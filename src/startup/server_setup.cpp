@@ -2,6 +2,7 @@
 
 #include "core/datafile.h"
 #include "core/dbserver.h"
+#include "core/settings.h"
 #include "core/lock_holders.h"
 #include "core/program_log.h"
 #include "core/schema_upgrade.h"
@@ -76,6 +77,35 @@ LocalStart start_local_server_if_here(const QStringList& roots, const ServerPlac
     if (!server.start(place.port, listen))
         throw ServerError(QString("Port %1 is taken by another program.").arg(place.port));
     out.started = true;
+    return out;
+}
+
+LocalServerAgain start_stopped_local_server(const QString& app_path, const QString& host, const DbError& failure,
+                                            const std::function<QString()>& whole_start)
+{
+    LocalServerAgain out;
+    if (failure.sqlstate() != connect_failed_state || app_path.isEmpty() || !is_this_workstation(host))
+        return out;
+    const Settings settings = Settings::load(app_path);
+    const ServerPlace place = read_server_place(app_path);
+    if (!place.note.isEmpty() || !is_this_workstation(place.address))
+        return out;
+    const QString folder = local_data_folder(data_roots(settings, app_path));
+    if (folder.isEmpty())
+        return out;
+    const LocalServer server(folder);
+    if (server.running())
+        return out;  // it runs: what kept the connect out is no start's to mend
+    try {
+        if (whole_start)
+            out.words = whole_start();
+        else
+            start_local_server_if_here(data_roots(settings, app_path), place, settings.get("server/listen"));
+    } catch (const ServerError& e) {
+        out.words = QString::fromStdString(e.what()) + "\n" + e.output().right(1500);
+    }
+    out.words = out.words.trimmed();
+    out.outcome = server.running() ? LocalServerAgain::started : LocalServerAgain::failed;
     return out;
 }
 

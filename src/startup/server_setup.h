@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace tarvo {
 
@@ -26,6 +27,23 @@ struct LocalStart {
 // it cannot be started.
 LocalStart start_local_server_if_here(const QStringList& roots, const ServerPlace& place,
                                       const QString& listen = "localhost");
+
+// After a connect to `host` that found no server (`failure`, whose code is
+// connect_failed_state): when the program folder `app_path` names this
+// workstation, `host` is this workstation, its data folder is here and its
+// server is not running, the server is started again as the program's
+// start starts it: by `whole_start` (the program's start of the
+// workstation, which returns what went wrong or an empty text) or, without
+// one, start_local_server_if_here. `outcome` says whether the server runs
+// now (the caller connects again) and `words` what went wrong, for a
+// message box (why the server did not start, in its own words and with
+// what to do); `not_here` (nothing done) otherwise.
+struct LocalServerAgain {
+    enum Outcome { not_here, started, failed } outcome = not_here;
+    QString words;
+};
+LocalServerAgain start_stopped_local_server(const QString& app_path, const QString& host, const DbError& failure,
+                                            const std::function<QString()>& whole_start = {});
 
 // The server's own objects that every workstation relies on: the role that
 // lists data files (made, or stripped of any right beyond that), the

@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QStorageInfo>
 #include <QThread>
 #include <QLineEdit>
 #include <QListWidget>
@@ -492,4 +494,121 @@ TEST(ServerSetup, CreateDataFolderMakesAServerTheProgramCanUse)
     EXPECT_EQ(log_on_admin(1 - shop_row, "demo pw"), "logged on");
     EXPECT_EQ(state.company_name, "DEMO MEDICALS");
     expect_boxes_done(msg);
+}
+
+// A data server whose disk is full: its start names the server's own line
+// of why, from what this start wrote (the log's lines of the stops before
+// are not the cause), and what to do. "List Datafiles", the log-on form
+// and GO find it stopped and start it again once there is room; until
+// then they say why it cannot start, and the program stays.
+TEST(ServerSetup, AStartOnAFullDiskIsNamedAndListStartsTheServerOnceThereIsRoom)
+{
+    if (!running_as_root())
+        GTEST_SKIP() << "a disk of its own is mounted for the test only by root";
+    // A small disk of the test's own, in memory.
+    QTemporaryDir disk;
+    const auto run = [](const QString& tool, const QStringList& args) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(tool, args);
+        const bool done = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        return done ? QString() : QString::fromLocal8Bit(p.readAll()) + " (" + tool + " failed)";
+    };
+    const QString mounted = run("mount", {"-t", "tmpfs", "-o", "size=256m,mode=0755", "tarvo-test-disk", disk.path()});
+    if (!mounted.isEmpty())
+        GTEST_SKIP() << "no disk of the test's own could be mounted: " << mounted.toStdString();
+    auto unmount = qScopeGuard([&] { EXPECT_EQ(run("umount", {disk.path()}), QString()); });
+    const QString filler = disk.path() + "/filler";
+    // Filled up to its last byte.
+    const auto fill_disk = [&] {
+        QFile f(filler);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        const QByteArray block(1024 * 1024, 'x');
+        while (f.write(block) == block.size() && f.flush()) {
+        }
+        f.close();
+        return QStorageInfo(disk.path()).bytesAvailable() == 0;
+    };
+
+    {
+        // The server made on that disk: its folder is a temporary one of
+        // the folder for temporary files named while it is made.
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(disk.path()));
+        MadeServer here;
+        if (tmpdir.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", tmpdir);
+        ASSERT_TRUE(here.folder().startsWith(disk.path() + "/")) << here.folder().toStdString();
+        ASSERT_FALSE(here.made.isEmpty());
+        ASSERT_TRUE(ensure_demo_data_file(here.access, "demo", "demo pw"));
+        LocalServer server(here.folder());
+        server.stop();  // the log's last line is this stop's
+        ASSERT_FALSE(server.running());
+        ASSERT_TRUE(fill_disk());
+
+        const QString lock_line = "FATAL:  could not write lock file \"postmaster.pid\": No space left on device";
+        const QString advice = "The disk that holds the data folder " + here.folder() +
+                               " is full. Make room on it, then List Datafiles again.";
+        try {
+            server.start(here.access.port);
+            ADD_FAILURE() << "the server started on a full disk";
+        } catch (const ServerError& e) {
+            const QString said = QString(e.what()) + "\n" + e.output();
+            EXPECT_TRUE(said.contains(lock_line)) << said.toStdString();
+            EXPECT_TRUE(said.contains(advice)) << said.toStdString();
+            EXPECT_FALSE(said.contains("database system is shut down")) << said.toStdString();
+        }
+        EXPECT_FALSE(server.running());
+
+        // The start form on this workstation, with the disk still full.
+        QTemporaryDir program;
+        here.program_folder(program.path());
+        ScriptedMsgBox msg;
+        SharedState state;
+        state.msg = &msg;
+        state.app_path = program.path();
+        int main_windows = 0;
+        StartupHooks hooks;
+        hooks.open_main_window = [&] { ++main_windows; };
+        hooks.end_program = [] { FAIL() << "the run ended"; };
+        welcome w(state, hooks);
+        w.Form_Load();
+        msg.expect("");
+        w.Command1_Click();
+        ASSERT_FALSE(msg.shown().empty());
+        EXPECT_TRUE(msg.shown().back().prompt.contains(lock_line)) << msg.last_prompt().toStdString();
+        EXPECT_TRUE(msg.shown().back().prompt.contains(advice)) << msg.last_prompt().toStdString();
+        EXPECT_EQ(w.g->rowCount(), 0);
+        EXPECT_FALSE(w.program_ended());
+
+        // Room made: the next List starts the server and lists the data file.
+        ASSERT_TRUE(QFile::remove(filler));
+        w.Command1_Click();
+        EXPECT_TRUE(server.running());
+        ASSERT_EQ(w.g->rowCount(), 1);
+        EXPECT_EQ(w.g->item(0, 1)->text(), "DEMO MEDICALS");
+
+        // Stopped again while the list shows: the log-on form starts it.
+        server.stop();
+        w.g->setCurrentCell(0, 1);
+        QTest::keyClick(w.g, Qt::Key_Return);
+        ASSERT_TRUE(w.login_form());
+        frmLogin* login = w.login_form();
+        const auto admin = login->List1->findItems("ADMIN", Qt::MatchExactly);
+        ASSERT_EQ(admin.size(), 1);
+        EXPECT_TRUE(server.running());
+        // And stopped before GO: GO starts it and logs on.
+        server.stop();
+        login->List1->setCurrentItem(admin[0]);
+        QTest::keyClicks(login->txtPassword, "demo pw");
+        QTest::keyClick(login->txtPassword, Qt::Key_Return);
+        EXPECT_EQ(main_windows, 1);
+        EXPECT_TRUE(server.running());
+        EXPECT_EQ(state.company_name, "DEMO MEDICALS");
+        state.conn.close();
+        expect_boxes_done(msg);
+    }
 }

@@ -1,4 +1,5 @@
 #include "frmlogin.h"
+#include "server_again.h"
 
 #include "core/shared_state.h"
 #include "startup/logon.h"
@@ -73,12 +74,21 @@ void frmLogin::Form_Load()
     state_.conn.close();
     const ServerAccess access = server_access(state_.app_path, state_.db_server, state_.db_port);
     LogonList list;
-    try {
-        list = load_logon_list(access, state_.sel_datafile);
-    } catch (const DbError& e) {
-        state_.ask(e.sqlstate() + " " + e.message() + " UNABLE TO CONNECT", mb_ok);
-        close();
-        return;
+    for (bool again = true;; again = false) {
+        try {
+            list = load_logon_list(access, state_.sel_datafile);
+            break;
+        } catch (const DbError& e) {
+            // This workstation's server, stopped, is started again first.
+            const LocalServerAgain::Outcome server =
+                again ? start_server_again(state_, hooks_, access.host, e) : LocalServerAgain::not_here;
+            if (server == LocalServerAgain::started)
+                continue;
+            if (server == LocalServerAgain::not_here)
+                state_.ask(e.sqlstate() + " " + e.message() + " UNABLE TO CONNECT", mb_ok);
+            close();
+            return;
+        }
     }
     switch (list.outcome) {
         case LogonLoad::no_super:
@@ -125,8 +135,20 @@ void frmLogin::cmdOK_Click()
     const QListWidgetItem* chosen = List1->currentRow() >= 0 ? List1->currentItem() : nullptr;
     const ServerAccess access = server_access(state_.app_path, state_.db_server, state_.db_port);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const GoResult r =
+    GoResult r =
         log_on(state_, access, state_.sel_datafile, chosen ? chosen->text() : QString(), txtPassword->text());
+    // This workstation's server, stopped since the list was read, is
+    // started again and GO tried once more.
+    if (r.outcome == GoOutcome::failed) {
+        const LocalServerAgain::Outcome server =
+            start_server_again(state_, hooks_, access.host, DbError(r.sqlstate, r.detail));
+        if (server == LocalServerAgain::failed) {
+            QApplication::restoreOverrideCursor();
+            return;  // why it did not start is told
+        }
+        if (server == LocalServerAgain::started)
+            r = log_on(state_, access, state_.sel_datafile, chosen ? chosen->text() : QString(), txtPassword->text());
+    }
     QApplication::restoreOverrideCursor();
     switch (r.outcome) {
         case GoOutcome::invalid_user:

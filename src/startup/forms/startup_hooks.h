@@ -26,6 +26,11 @@ struct StartupHooks {
     // workstation: its name asked, then dumped and restored by the
     // maintenance tools' road. True when it was brought in.
     std::function<bool(QWidget* parent, const QString& database)> bring_in;
+    // The program's start of this workstation (its data server started
+    // and prepared, as at the program's launch), run again when the list
+    // or the log-on finds the server here stopped: what went wrong, or an
+    // empty text. Left empty, the server alone is started.
+    std::function<QString()> start_workstation;
 };
 
 }  // namespace tarvo

@@ -8,6 +8,7 @@
 #include "startup/server_place.h"
 #include "startup/user_roles.h"
 #include "frmlogin.h"
+#include "server_again.h"
 #include "inst_dbserver.h"
 #include "core/tool_report.h"
 
@@ -244,21 +245,27 @@ void welcome::Command1_Click()
     }
     const ServerAccess access = server_access(state_.app_path, state_.db_server, state_.db_port);
     QStringList candidates;
-    try {
-        // The listing role: no superuser, so it serves every workstation.
-        Db catalog = open_listing(access);
-        candidates = catalog_candidates(catalog);
-    } catch (const DbError& e) {
-        Command1->setText("&List Datafiles");
-        const QString notes = connection_notes(state_.app_path, place);
-        if (listing_log_on_refused(e))
-            state_.ask(listing_refused_text(), mb_exclamation, "TARVO");
-        else
-            state_.ask(e.sqlstate() + " " + e.message() + " UNABLE TO CONNECT" +
-                           (notes.isEmpty() ? "" : "\n\n" + notes),
-                       mb_ok);
-        end_program();
-        return;
+    for (bool again = true;; again = false) {
+        try {
+            // The listing role: no superuser, so it serves every workstation.
+            Db catalog = open_listing(access);
+            candidates = catalog_candidates(catalog);
+            break;
+        } catch (const DbError& e) {
+            // This workstation's server, stopped (its start failed, say,
+            // for a full disk), is started again and the list read again;
+            // one that still cannot start has said why, and the program
+            // stays for a List once that is put right.
+            const LocalServerAgain::Outcome server =
+                again ? start_server_again(state_, hooks_, access.host, e) : LocalServerAgain::not_here;
+            if (server == LocalServerAgain::started)
+                continue;
+            Command1->setText("&List Datafiles");
+            if (server == LocalServerAgain::failed)
+                return;
+            listing_failed(e, place);
+            return;
+        }
     }
     // A damaged settings file is named where the server answered all
     // the same (a server that does not answer names it in its message);
@@ -284,6 +291,17 @@ void welcome::Command1_Click()
         state_.datafile_list = candidates;
         show_listing(list_data_files(access, candidates, ListingOptions{true}));
     }
+}
+
+void welcome::listing_failed(const DbError& e, const ServerPlace& place)
+{
+    const QString notes = connection_notes(state_.app_path, place);
+    if (listing_log_on_refused(e))
+        state_.ask(listing_refused_text(), mb_exclamation, "TARVO");
+    else
+        state_.ask(e.sqlstate() + " " + e.message() + " UNABLE TO CONNECT" + (notes.isEmpty() ? "" : "\n\n" + notes),
+                   mb_ok);
+    end_program();
 }
 
 bool welcome::offer_bringing_in(const QStringList& databases, const ServerAccess& access)

@@ -74,6 +74,8 @@ protected:
 
 private:
     void end_program();
+    // "List Datafiles" could not reach the server: told, and the program ends.
+    void listing_failed(const DbError& e, const ServerPlace& place);
     void clear_grid();
     void choose_data_file(bool by_enter);
     // Drops the keys that wait to be handled (typed while this form was busy).
