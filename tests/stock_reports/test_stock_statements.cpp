@@ -535,6 +535,15 @@ TEST_F(StockStatements, ProductSales)
     EXPECT_EQ(doctors.front(), " ALL");  // the data file has its doctor "-"
     EXPECT_NE(std::find(doctors.begin(), doctors.end(), "DR. O'NEIL"), doctors.end());
 
+    // A product's line (name, packing, units, value) and the grand total,
+    // as the summary prints them; no other product's line.
+    const auto product_lines = [](const ReportResult& r) {
+        QStringList out;
+        for (const QString& l : lines(r))
+            if (l.startsWith("P ") || l.startsWith("Q ") || l.startsWith("Grand Total"))
+                out << l;
+        return out;
+    };
     ProductSalesCriteria c;
     c.doctor = {true, true, "ALL", -1};
     c.customer = {true, true, " ALL", -1};
@@ -542,18 +551,21 @@ TEST_F(StockStatements, ProductSales)
     c.to_text = "06/03/26";
     ReportResult r = show(plan_product_sales(c));
     EXPECT_EQ(r.records, 3);
-    EXPECT_TRUE(lines(r).contains("98.50"));
-    EXPECT_TRUE(lines(r).contains("10"));
+    // P's cash 5, credit 3 (50.00 + 28.50) and counter 2 units.
+    const QStringList march_sales = {"P 10 10 98.50", "Grand Total : 10 98.50"};
+    EXPECT_EQ(product_lines(r), march_sales) << r.document->plain_text().toStdString();
     c.to_text = "07/03/26";
     r = show(plan_product_sales(c));
     EXPECT_EQ(r.records, 3);
-    EXPECT_TRUE(lines(r).contains("98.50"));
+    EXPECT_EQ(product_lines(r), march_sales) << "the debit note of 07/03 is no sale\n"
+                                             << r.document->plain_text().toStdString();
 
     c.to_text = "31/03/26";
     c.doctor = {true, false, "DR. O'NEIL", 0};
     r = show(plan_product_sales(c));
     EXPECT_EQ(r.records, 1);
-    EXPECT_TRUE(lines(r).contains("6.00"));
+    EXPECT_EQ(product_lines(r), (QStringList{"Q 10 1 6.00", "Grand Total : 1 6.00"}))
+        << r.document->plain_text().toStdString();
     EXPECT_TRUE(has_line(r, "Sales - Productwise Summary, Prescribed By Dr DR. O'NEIL,From 01/03/26 To 31/03/26"));
 }
 
