@@ -9,6 +9,9 @@
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <map>
 
 namespace tarvo::stock_reports {
 namespace {
@@ -47,6 +50,29 @@ protected:
     static bool has_line(const ReportResult& r, const QString& text)
     {
         return lines(r).contains(text.simplified());
+    }
+
+    // The printed lines: the texts that stand at one height of a page, left
+    // to right, blanks run together.
+    static QStringList printed_rows(const ReportResult& r)
+    {
+        QStringList out;
+        if (!r.document)
+            return out;
+        for (int i = 0; i < r.document->page_count(); ++i) {
+            std::map<long, std::vector<report::DrawOp>> at;  // by the top, in hundredths of a millimetre
+            for (const report::DrawOp& op : r.document->page(i).ops)
+                if (op.kind == report::DrawOp::Kind::text)
+                    at[std::lround(op.rect.top() * 100)].push_back(op);
+            for (auto& [top, ops] : at) {
+                std::sort(ops.begin(), ops.end(),
+                          [](const report::DrawOp& a, const report::DrawOp& b) { return a.rect.left() < b.rect.left(); });
+                QStringList texts;
+                for (const report::DrawOp& op : ops) texts << op.text;
+                out << texts.join(' ').simplified();
+            }
+        }
+        return out;
     }
 
     StockPlan as_on(const QString& day, ValueBasis basis = ValueBasis::landed_cost)
@@ -539,7 +565,7 @@ TEST_F(StockStatements, ProductSales)
     // as the summary prints them; no other product's line.
     const auto product_lines = [](const ReportResult& r) {
         QStringList out;
-        for (const QString& l : lines(r))
+        for (const QString& l : printed_rows(r))
             if (l.startsWith("P ") || l.startsWith("Q ") || l.startsWith("Grand Total"))
                 out << l;
         return out;
