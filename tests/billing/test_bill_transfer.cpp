@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <atomic>
 #include <thread>
 
 using tarvo::test::has_focus;
@@ -187,9 +186,8 @@ TEST_F(TransferTest, ACutAfterTheTargetsCommitEndsAsOneTransfer)
 TEST_F(TransferTest, TwoWorkstationsAtOnceCopyTheBillOnce)
 {
     TransferResult second;
-    std::atomic<bool> rival_done = false;
-    std::atomic<int> rival_pid = 0;
     std::thread rival;
+    bool rival_waited = false;
     TransferHooks hooks;
     hooks.after_target_commit = [&] {
         // The other workstation starts while this one holds the bill, and
@@ -197,17 +195,15 @@ TEST_F(TransferTest, TwoWorkstationsAtOnceCopyTheBillOnce)
         rival = std::thread([&] {
             // A connection belongs to the thread that opened it.
             Db other = file.open_another();
-            rival_pid = other.backend_pid();
             Db to = target();
             second = transfer_bill_stock(other, to, counter_member, 31, 6);
-            rival_done = true;
         });
         Db watcher = file.open_another();
-        while (!rival_done && (!rival_pid || tarvo::test::waiting_for_a_lock(watcher, {rival_pid}) == 0))
-            std::this_thread::yield();
+        rival_waited = wait_until_blocked_by(watcher, db().backend_pid());
     };
     const TransferResult first = transfer(db(), 31, hooks);
     rival.join();
+    EXPECT_TRUE(rival_waited) << "the other workstation never waited for the bill's lines";
     EXPECT_TRUE(first.ok);
     EXPECT_FALSE(second.ok);
     EXPECT_EQ(second.text, "BILL ALREADY TRANSFERED. SECOND TRANSFER NOT PERMITTED.");

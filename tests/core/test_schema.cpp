@@ -623,9 +623,13 @@ TEST_F(SchemaTest, TheSavedLineReadersUseTheirPartialIndexes)
     db().run_sql(
         "prepare held_without_doctor(public.bill_patients) as select exists (select from public.bills b "
         "where public.bills_line_saved(b) and public.bill_patients_texts_of(b, $1) and b.doc_code is null)");
+    // The index alone answers the rule: a plan that reads it beside another
+    // index (their predicates together covering the rule) or checks the
+    // rule again on the rows read was given no proof by the index.
     for (const Case& c : cases) {
         const QString shown = plan(c.sql);
         EXPECT_TRUE(shown.contains(c.index)) << c.reader << ":\n" << shown.toStdString();
+        EXPECT_FALSE(shown.contains("cash_no")) << c.reader << ":\n" << shown.toStdString();
     }
     db().rollback();
     db().run_sql("deallocate all");

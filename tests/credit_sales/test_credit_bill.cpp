@@ -6,9 +6,9 @@
 #include "billing/order_request.h"
 #include "billing/product_choice.h"
 #include "credit_fixture.h"
+#include "support/sessions.h"
 
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace tarvo::credit_sales {
 namespace {
@@ -280,20 +280,29 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<AmountCase>& i) { return std::string(i.param.what); });
 
 // Two workstations add the batch's last five units at the same moment: the
-// data file lets one line through and refuses the other whole.
+// data file lets one line through and refuses the other whole. Both stand
+// behind a third session's hold of the batch, each having read the five
+// units in stock, and are let go together.
 TEST_F(CreditLineWrites, TwoWorkstationsSellTheLastUnitsAtOnce)
 {
     db().run_sql("update inventory set p_sqty = 5 where code = 51");
+    Db holder = file.open_another();
+    holder.begin();
+    holder.scalar("select code from inventory where code = 51 for update");
+    LineWrite here;
     LineWrite there;
-    std::atomic<bool> go = false;
-    std::thread other([&] {
-        Db b = file.open_another();
-        while (!go) std::this_thread::yield();
-        there = add(5, "10", "0", "5", &b);
-    });
-    go = true;
-    const LineWrite here = add(5, "10", "0", "5");
-    other.join();
+    const ConnParams params = file.params();
+    EXPECT_TRUE(tarvo::test::run_steps(db(),
+                                       {tarvo::test::beside("holder", holder), tarvo::test::on("here", params),
+                                        tarvo::test::on("there", params)},
+                                       {
+                                           {"here", [&](Db& own) { here = add(5, "10", "0", "5", &own); },
+                                            tarvo::test::blocks("holder")},
+                                           {"there", [&](Db& own) { there = add(5, "10", "0", "5", &own); },
+                                            tarvo::test::blocks("holder")},
+                                           {"here", tarvo::test::StillBlocked{"holder"}},
+                                           {"holder", "commit"},
+                                       }));
 
     ASSERT_NE(here.ok, there.ok);
     const LineWrite& refused = here.ok ? there : here;

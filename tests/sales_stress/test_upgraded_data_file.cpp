@@ -3,10 +3,7 @@
 // structure is a new data file's, its server-side code this version's, the
 // checker finds nothing, and a sale, a receipt and the day's vouchers are
 // made on it as its users make them.
-#include "billing/bill_save.h"
-#include "billing/line_entry.h"
-#include "billing/members.h"
-#include "billing/product_choice.h"
+#include "cash_sale.h"
 #include "core/datafile.h"
 #include "core/schema_upgrade.h"
 #include "credit_sales/daily_vouchers.h"
@@ -151,41 +148,14 @@ TEST(PreviousRelease, ADataFileItMadeWorksWholeAfterTheStart)
 
     // A cash bill of two units of a product in stock.
     {
-        const billing::SaleBillMember& m = billing::cashbill_member();
-        const QVariantMap p = state.conn
-                                  .rows("select m.mcode, m.mname, m.packing from medicines m join inventory i "
-                                        "on i.mcode = m.mcode where i.a_sqty >= 2 and i.exp_dt > ? "
-                                        "order by m.mcode limit 1",
-                                        {today})
-                                  .at(0);
-        const long mcode = p.value("mcode").toLongLong();
-        const billing::ProductChoice c = billing::choose_product(state.conn, m, mcode, today, false, today);
-        ASSERT_FALSE(c.batches.empty());
-        const billing::AddDecision d =
-            billing::decide_add(m, billing::bill_limits(state), today, "2", "0", 0);
-        ASSERT_EQ(d.road, billing::AddDecision::sale);
-        billing::SaleEntry e;
-        e.slot = 1;
-        e.batch = c.batches[0];
-        e.mcode = mcode;
-        e.product = p.value("mname").toString() + ">>" + c.packing;
-        e.qty = d.qty;
-        e.rate = e.batch->rate;
-        e.packing = p.value("packing").toInt();
-        e.bill_date = today;
-        const billing::SalePlan plan = billing::plan_sale_line(m, e);
-        ASSERT_EQ(plan.stop, billing::EntryField::none);
-        const billing::LineWrite lw = billing::write_sale_line(state.conn, m, e, plan, 2);
-        ASSERT_TRUE(lw.ok);
+        const auto in_stock = state.conn.rows(
+            "select m.mcode, m.mname, m.packing from medicines m join inventory i on i.mcode = m.mcode "
+            "where i.a_sqty >= 2 and i.exp_dt > ? order by m.mcode limit 1",
+            {today});
+        ASSERT_EQ(in_stock.size(), 1u);
         billing::SaveParty party;
         for (QString* box : {&party.adr1, &party.adr2, &party.phone, &party.city, &party.doc_adr}) *box = "-";
-        billing::SaveRequest r;
-        r.slot = 1;
-        r.line_codes = {lw.code};
-        r.user_id = 2;
-        r.stamp = billing::stamp_values(party, today);
-        const billing::SaveOutcome o = billing::save_bill(state.conn, m, r);
-        ASSERT_TRUE(o.ok) << (o.refusal ? o.refusal->prompt.toStdString() : std::string());
+        ASSERT_TRUE(sell_on_a_cash_bill(state.conn, billing::bill_limits(state), in_stock.front(), 2, 2, party).ok);
     }
 
     // A receipt against a credit bill still open.

@@ -4,10 +4,7 @@
 // the workstations go on billing under it. When this version starts there
 // again, the kept figures are this version's again and nothing the earlier
 // rights let a clerk write stays behind.
-#include "billing/bill_save.h"
-#include "billing/line_entry.h"
-#include "billing/members.h"
-#include "billing/product_choice.h"
+#include "cash_sale.h"
 #include "core/data_file_parts.h"
 #include "core/datafile.h"
 #include "core/schema_upgrade.h"
@@ -57,48 +54,19 @@ void put_earlier_code_back(const QString& datafile)
 bool sell(Db& clerk, int product_rank, int units)
 {
     const QDate today = QDate::currentDate();
-    const billing::SaleBillMember& m = billing::cashbill_member();
     const auto found = clerk.rows(
         "select m.mcode, m.mname, m.packing from medicines m join inventory i on i.mcode = m.mcode "
         "where i.a_sqty >= ? and i.exp_dt > ? and i.tax_rate > 0 group by m.mcode order by m.mcode offset ? limit 1",
         {units, today, product_rank});
     if (found.empty())
         return false;
-    const QVariantMap& p = found.front();
-    const long mcode = p.value("mcode").toLongLong();
-    const billing::ProductChoice c = billing::choose_product(clerk, m, mcode, today, false, today);
-    EXPECT_FALSE(c.batches.empty());
-    if (c.batches.empty())
-        return false;
     billing::BillLimits limits;
     limits.fin_yr_start = clerk.scalar("select dt1 from super").toDate();
     limits.fin_yr_end = clerk.scalar("select dt2 from super").toDate();
-    const billing::AddDecision d = billing::decide_add(m, limits, today, QString::number(units), "0", 0);
-    EXPECT_EQ(d.road, billing::AddDecision::sale);
-    billing::SaleEntry e;
-    e.slot = 1;
-    e.batch = c.batches[0];
-    e.mcode = mcode;
-    e.product = p.value("mname").toString() + ">>" + c.packing;
-    e.qty = d.qty;
-    e.rate = e.batch->rate;
-    e.packing = p.value("packing").toInt();
-    e.bill_date = today;
-    const billing::SalePlan plan = billing::plan_sale_line(m, e);
-    EXPECT_EQ(plan.stop, billing::EntryField::none);
-    const billing::LineWrite lw = billing::write_sale_line(clerk, m, e, plan, 2);
-    EXPECT_TRUE(lw.ok);
     billing::SaveParty party;
     party.adr1 = "D'SOUZA LANE";
     for (QString* box : {&party.adr2, &party.phone, &party.city, &party.doc_adr}) *box = "-";
-    billing::SaveRequest r;
-    r.slot = 1;
-    r.line_codes = {lw.code};
-    r.user_id = 2;
-    r.stamp = billing::stamp_values(party, today);
-    const billing::SaveOutcome o = billing::save_bill(clerk, m, r);
-    EXPECT_TRUE(o.ok) << (o.refusal ? o.refusal->prompt.toStdString() : std::string());
-    return o.ok;
+    return sell_on_a_cash_bill(clerk, limits, found.front(), units, 2, party).ok;
 }
 
 QString kept_drift(Db& db)

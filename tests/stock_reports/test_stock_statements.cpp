@@ -9,6 +9,9 @@
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <map>
 
 namespace tarvo::stock_reports {
 namespace {
@@ -47,6 +50,29 @@ protected:
     static bool has_line(const ReportResult& r, const QString& text)
     {
         return lines(r).contains(text.simplified());
+    }
+
+    // The printed lines: the texts that stand at one height of a page, left
+    // to right, blanks run together.
+    static QStringList printed_rows(const ReportResult& r)
+    {
+        QStringList out;
+        if (!r.document)
+            return out;
+        for (int i = 0; i < r.document->page_count(); ++i) {
+            std::map<long, std::vector<report::DrawOp>> at;  // by the top, in hundredths of a millimetre
+            for (const report::DrawOp& op : r.document->page(i).ops)
+                if (op.kind == report::DrawOp::Kind::text)
+                    at[std::lround(op.rect.top() * 100)].push_back(op);
+            for (auto& [top, ops] : at) {
+                std::sort(ops.begin(), ops.end(),
+                          [](const report::DrawOp& a, const report::DrawOp& b) { return a.rect.left() < b.rect.left(); });
+                QStringList texts;
+                for (const report::DrawOp& op : ops) texts << op.text;
+                out << texts.join(' ').simplified();
+            }
+        }
+        return out;
     }
 
     StockPlan as_on(const QString& day, ValueBasis basis = ValueBasis::landed_cost)
@@ -535,6 +561,15 @@ TEST_F(StockStatements, ProductSales)
     EXPECT_EQ(doctors.front(), " ALL");  // the data file has its doctor "-"
     EXPECT_NE(std::find(doctors.begin(), doctors.end(), "DR. O'NEIL"), doctors.end());
 
+    // A product's line (name, packing, units, value) and the grand total,
+    // as the summary prints them; no other product's line.
+    const auto product_lines = [](const ReportResult& r) {
+        QStringList out;
+        for (const QString& l : printed_rows(r))
+            if (l.startsWith("P ") || l.startsWith("Q ") || l.startsWith("Grand Total"))
+                out << l;
+        return out;
+    };
     ProductSalesCriteria c;
     c.doctor = {true, true, "ALL", -1};
     c.customer = {true, true, " ALL", -1};
@@ -542,18 +577,21 @@ TEST_F(StockStatements, ProductSales)
     c.to_text = "06/03/26";
     ReportResult r = show(plan_product_sales(c));
     EXPECT_EQ(r.records, 3);
-    EXPECT_TRUE(lines(r).contains("98.50"));
-    EXPECT_TRUE(lines(r).contains("10"));
+    // P's cash 5, credit 3 (50.00 + 28.50) and counter 2 units.
+    const QStringList march_sales = {"P 10 10 98.50", "Grand Total : 10 98.50"};
+    EXPECT_EQ(product_lines(r), march_sales) << r.document->plain_text().toStdString();
     c.to_text = "07/03/26";
     r = show(plan_product_sales(c));
     EXPECT_EQ(r.records, 3);
-    EXPECT_TRUE(lines(r).contains("98.50"));
+    EXPECT_EQ(product_lines(r), march_sales) << "the debit note of 07/03 is no sale\n"
+                                             << r.document->plain_text().toStdString();
 
     c.to_text = "31/03/26";
     c.doctor = {true, false, "DR. O'NEIL", 0};
     r = show(plan_product_sales(c));
     EXPECT_EQ(r.records, 1);
-    EXPECT_TRUE(lines(r).contains("6.00"));
+    EXPECT_EQ(product_lines(r), (QStringList{"Q 10 1 6.00", "Grand Total : 1 6.00"}))
+        << r.document->plain_text().toStdString();
     EXPECT_TRUE(has_line(r, "Sales - Productwise Summary, Prescribed By Dr DR. O'NEIL,From 01/03/26 To 31/03/26"));
 }
 
