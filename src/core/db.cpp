@@ -117,8 +117,6 @@ bool ended_while_idle(PGconn* conn)
     return true;
 }
 
-constexpr qint64 restore_pause_ms = 1000;
-
 }  // namespace
 
 // The session of process `pid` that began at `start` (by the server's clock)
@@ -403,7 +401,7 @@ void Db::restore()
     if (!reconnection_ || in_tx_)
         throw lost_error();
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (restore_failed_at_ > 0 && now - restore_failed_at_ < restore_pause_ms)
+    if (restore_failed_at_ > 0 && now - restore_failed_at_ < reconnection_->pause_ms)
         throw lost_error();
     const std::shared_ptr<Reconnection> way = reconnection_;
     std::optional<DbError> notice;

@@ -119,6 +119,9 @@ class Db;
 struct Reconnection {
     std::function<void()> before;
     std::function<void(Db&)> after;
+    // After a failed try, no other is made for this long: a screen's every
+    // key would otherwise wait out a server that is not there.
+    qint64 pause_ms = 1000;
 };
 
 // How a program waits while its connection opens again or the end of a

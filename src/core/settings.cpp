@@ -22,6 +22,7 @@ const std::map<QString, QString>& Settings::default_values()
         {"server/maintenance_db", "edb"},      {"server/listen", "localhost"},
         {"demo/super_password", "demo"},       {"access/service_tools_code", "pelqovu"},
         {"access/transfer_code", "mevqartol"},  {"upkeep/hold_limit_s", "120"},
+        {"server/retry_pause_ms", "1000"},
         {"upkeep/period_s", "60"},
     };
     return d;

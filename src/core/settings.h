@@ -57,6 +57,8 @@ public:
     //                                         it; server.conf
     //   upkeep/period_s              60       how often the server's workstation's upkeep
     //                                         runs while the program runs there; server.conf
+    //   server/retry_pause_ms        1000     after a failed try to reach a lost server, how
+    //                                         long no other try is made
     static const std::map<QString, QString>& default_values();
     // The keys whose values each installation makes at random.
     static const QStringList& made_secrets();

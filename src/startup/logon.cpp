@@ -91,6 +91,12 @@ bool is_accounted_only_password(const QString& stored, const QString& typed)
 Reconnection log_on_reconnection(const QString& app_path, int userid, const QString& role)
 {
     Reconnection r;
+    if (!app_path.isEmpty()) {
+        bool ok = false;
+        const qint64 pause = Settings::load(app_path).get("server/retry_pause_ms").toLongLong(&ok);
+        if (ok && pause >= 0)
+            r.pause_ms = pause;
+    }
     r.before = [app_path] {
         if (app_path.isEmpty())
             return;  // no program folder: nothing tells where the server is

@@ -130,7 +130,9 @@ protected:
 // one after the restart is written, and the bill holds both lines.
 TEST_F(ServerLost, TheNextAddAfterTheServersRestartWorksAndTheBillInProgressIsThere)
 {
-    Settings::load(program.path()).set("paths/data_root", program.path());
+    Settings settings = Settings::load(program.path());
+    settings.set("paths/data_root", program.path());
+    settings.set("server/retry_pause_ms", "0");  // each try asks the server
     log_on_and_open_cash_bill();
     form->slot_bar().txt_id->setText("1");
     add_a_unit();
@@ -147,7 +149,6 @@ TEST_F(ServerLost, TheNextAddAfterTheServersRestartWorksAndTheBillInProgressIsTh
     EXPECT_TRUE(state.conn.lost());
 
     ASSERT_TRUE(LocalServer(server.folder()).start(server.access.port));
-    QThread::msleep(1100);  // past the pause after a failed try
     add_a_unit();
     EXPECT_EQ(msg.shown().size(), 1u) << msg.last_prompt().toStdString();
     EXPECT_FALSE(state.conn.lost());
@@ -161,7 +162,9 @@ TEST_F(ServerLost, TheNextAddAfterTheServersRestartWorksAndTheBillInProgressIsTh
 // a line every few seconds.
 TEST_F(ServerLost, TheTriesToReachTheServerAgainLogTheFirstRefusalAndTheReturn)
 {
-    Settings::load(program.path()).set("paths/data_root", program.path());
+    Settings settings = Settings::load(program.path());
+    settings.set("paths/data_root", program.path());
+    settings.set("server/retry_pause_ms", "0");  // each try asks the server
     log_on_and_open_cash_bill();
     stop_server();
     msg.expect(QString());
@@ -175,12 +178,10 @@ TEST_F(ServerLost, TheTriesToReachTheServerAgainLogTheFirstRefusalAndTheReturn)
     const QString log = dir.filePath("tarvo.log");
     write_log_to(log);
     for (int i = 0; i < 3; ++i) {
-        QThread::msleep(1100);  // past the pause after a failed try: each one asks
         QMetaObject::invokeMethod(tries, "timeout");
     }
     EXPECT_TRUE(state.conn.lost());
     ASSERT_TRUE(LocalServer(server.folder()).start(server.access.port));
-    QThread::msleep(1100);
     QMetaObject::invokeMethod(tries, "timeout");
     write_log_to({});
     EXPECT_FALSE(state.conn.lost());
