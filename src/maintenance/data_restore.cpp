@@ -985,7 +985,8 @@ QString restore_failure(const DbError& e, const QString& where, const QString& d
     if (e.connection_lost())
         return "THE DATA SERVER WAS LOST WHILE " + where +
                ". NOTHING RESTORED. START THE PROGRAM AGAIN AND RESTORE AGAIN.";
-    if (e.for_the_user() || !program_words(DbError(e.sqlstate(), QString(e.message()).remove(database))).isEmpty())
+    if (e.for_the_user() || e.message() == QLatin1String(own_statements_text) ||
+        !program_words(DbError(e.sqlstate(), QString(e.message()).remove(database))).isEmpty())
         return e.message();
     log_passed_over("a restore's step", e);
     // A log-on the server refused for its connections being full comes
