@@ -59,8 +59,11 @@ void Desk::place_on_desk(QWidget* window)
     const QRect outer = main->frameGeometry();
     const QSize frame(outer.width() - inner.width(), outer.height() - inner.height());
     window->resize(window->size().boundedTo(room.size() - frame).expandedTo(window->minimumSize()));
-    // A window's position is its frame's.
-    window->move(room.topLeft());
+    // A window not yet shown is placed by its inside: the window manager
+    // puts its title bar above that, so the inside goes one frame's top and
+    // left further in, and the title bar sits on the desk, not over the
+    // main window's own bars.
+    window->move(room.topLeft() + (inner.topLeft() - outer.topLeft()));
 }
 
 bool Desk::close_when_deactivated(QWidget* form)
