@@ -59,11 +59,35 @@ QString application_name_of_program()
     return name.isEmpty() ? QStringLiteral("tarvo") : QString::fromLatin1(program_prefix) + name;
 }
 
-// A lock holder's user, read from the users' table for a role of a
-// user's form (userN@file): the same column in every reading below.
-const QString holder_user_name = "(select u.user1::text from public.users u "
-                                 " where u.userid = pg_catalog.substring(a.usename::text, '^user([0-9]{1,9})@')::integer "
-                                 "limit 1) as user_name ";
+namespace {
+
+// A reading of lock holders: the sessions of pg_locks `l` that meet
+// `condition`, one row each (pid, role, app, superuser, holds, user_name)
+// as holders_of takes them, by process number. `holds` is whether the
+// session holds any of its locks read. A lock holder's user is read from
+// the users' table for a role of a user's form (userN@file).
+QString holders_query(const QString& condition)
+{
+    return "select a.pid, a.usename::text as role, coalesce(a.application_name, '') as app, "
+           "coalesce(r.rolsuper, false) as superuser, pg_catalog.bool_or(l.granted) as holds, "
+           "(select u.user1::text from public.users u "
+           " where u.userid = pg_catalog.substring(a.usename::text, '^user([0-9]{1,9})@')::integer "
+           " limit 1) as user_name "
+           "from pg_catalog.pg_locks l "
+           "join pg_catalog.pg_stat_activity a on a.pid = l.pid "
+           "left join pg_catalog.pg_roles r on r.rolname = a.usename "
+           "where l.pid <> pg_catalog.pg_backend_pid() and (" +
+           condition +
+           ") group by a.pid, a.usename, a.application_name, r.rolsuper "
+           "order by a.pid";
+}
+
+// The data file's own database, as pg_locks names it.
+const char this_database[] =
+    "l.database = (select d.oid from pg_catalog.pg_database d where d.datname = "
+    "pg_catalog.current_database())";
+
+}  // namespace
 
 std::vector<LockHolder> lock_holders(Db& db, const QStringList& tables, bool readers_too)
 {
@@ -76,20 +100,12 @@ std::vector<LockHolder> lock_holders(Db& db, const QStringList& tables, bool rea
     // The name read for a role of a user's form is his only when the role
     // is this data file's (below).
     const std::vector<QVariantMap> rows = db.rows(
-        "select a.pid, a.usename::text as role, coalesce(a.application_name, '') as app, "
-        "coalesce(r.rolsuper, false) as superuser, pg_catalog.bool_or(l.granted) as holds, " +
-            holder_user_name +
-        "from pg_catalog.pg_locks l "
-        "join pg_catalog.pg_stat_activity a on a.pid = l.pid "
-        "left join pg_catalog.pg_roles r on r.rolname = a.usename "
-        "where l.locktype = 'relation' "
-        "and l.database = (select d.oid from pg_catalog.pg_database d where d.datname = pg_catalog.current_database()) "
-        "and l.relation in (select c.oid from pg_catalog.pg_class c "
-        "                   where c.relnamespace = 'public'::pg_catalog.regnamespace "
-        "                   and (?::boolean or c.relname = any (pg_catalog.string_to_array(?, ',')))) "
-        "and (?::boolean or l.mode <> 'AccessShareLock') and l.pid <> pg_catalog.pg_backend_pid() "
-        "group by a.pid, a.usename, a.application_name, r.rolsuper "
-        "order by a.pid",
+        holders_query(
+            QString("l.locktype = 'relation' and ") + this_database +
+            " and l.relation in (select c.oid from pg_catalog.pg_class c "
+            "                    where c.relnamespace = 'public'::pg_catalog.regnamespace "
+            "                    and (?::boolean or c.relname = any (pg_catalog.string_to_array(?, ',')))) "
+            "and (?::boolean or l.mode <> 'AccessShareLock')"),
         {tables.isEmpty(), tables.join(','), readers_too});
     return holders_of(db, rows);
 }
@@ -102,19 +118,14 @@ std::vector<LockHolder> open_writers(Db& db)
     // its id, which every role may read (another role's session shows no
     // state and no id in the activity view).
     const std::vector<QVariantMap> rows = db.rows(
-        "select distinct a.pid, a.usename::text as role, coalesce(a.application_name, '') as app, "
-        "coalesce(r.rolsuper, false) as superuser, true as holds, " +
-            holder_user_name +
-        "from pg_catalog.pg_locks l join pg_catalog.pg_stat_activity a on a.pid = l.pid "
-        "left join pg_catalog.pg_roles r on r.rolname = a.usename "
-        "where l.locktype = 'transactionid' and l.granted and l.mode = 'ExclusiveLock' "
-        "and a.pid <> pg_catalog.pg_backend_pid() and a.usename is not null "
-        "and (a.datname = pg_catalog.current_database() "
-        "     or a.usename in (select m.rolname from pg_catalog.pg_auth_members x "
-        "                                    join pg_catalog.pg_roles m on m.oid = x.member "
-        "                                    where x.roleid = (select g.oid from pg_catalog.pg_roles g "
-        "                                                      where g.rolname = ?))) "
-        "order by a.pid",
+        holders_query(
+            "l.locktype = 'transactionid' and l.granted and l.mode = 'ExclusiveLock' "
+            "and a.usename is not null "
+            "and (a.datname = pg_catalog.current_database() "
+            "     or a.usename in (select m.rolname from pg_catalog.pg_auth_members x "
+            "                                    join pg_catalog.pg_roles m on m.oid = x.member "
+            "                                    where x.roleid = (select g.oid from pg_catalog.pg_roles g "
+            "                                                      where g.rolname = ?)))"),
         {data_file_role_name("users", db.params().database)});
     return holders_of(db, rows);
 }
@@ -122,18 +133,9 @@ std::vector<LockHolder> open_writers(Db& db)
 std::vector<LockHolder> turn_holders(Db& db, int lock_class, int key)
 {
     const std::vector<QVariantMap> rows = db.rows(
-        "select a.pid, a.usename::text as role, coalesce(a.application_name, '') as app, "
-        "coalesce(r.rolsuper, false) as superuser, pg_catalog.bool_or(l.granted) as holds, " +
-            holder_user_name +
-        "from pg_catalog.pg_locks l "
-        "join pg_catalog.pg_stat_activity a on a.pid = l.pid "
-        "left join pg_catalog.pg_roles r on r.rolname = a.usename "
-        "where l.locktype = 'advisory' and l.classid = ?::integer::oid and l.objid = ?::integer::oid "
-        "and l.objsubid = 2 "
-        "and l.database = (select d.oid from pg_catalog.pg_database d where d.datname = pg_catalog.current_database()) "
-        "and l.pid <> pg_catalog.pg_backend_pid() "
-        "group by a.pid, a.usename, a.application_name, r.rolsuper "
-        "order by a.pid",
+        holders_query("l.locktype = 'advisory' and l.classid = ?::integer::oid and l.objid = ?::integer::oid "
+                      "and l.objsubid = 2 and " +
+                      QString(this_database)),
         {lock_class, key});
     return holders_of(db, rows);
 }

@@ -25,7 +25,6 @@
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <thread>
 
 using tarvo::test::has_focus;
 
@@ -534,18 +533,22 @@ TEST_F(ProductChoiceForms, KeysFromTheProductToTheLines)
 // ---------------------------------------------------------------- workstations
 
 // Users 5 and 6 add lines at the same time, each at a workstation of their
-// own; each one's form, also when opened again, shows that user's lines only.
+// own, both beginning while another session keeps the lines from being
+// written; each one's form, also when opened again, shows that user's lines
+// only.
 TEST_F(BillForms, TwoWorkstationsKeepTheirOwnBills)
 {
-    const auto add_lines = [this](int user) {
-        Db own = file.open_another();
-        for (int i = 0; i < 12; ++i)
-            write_draft(own, {.user = user, .slot = 1 + i % 3, .mcode = 7, .qty = user});
-    };
-    std::thread five(add_lines, 5);
-    std::thread six(add_lines, 6);
-    five.join();
-    six.join();
+    Db holder = file.open_another();
+    holder.begin();
+    holder.run_sql("lock table bills in share mode");
+    const std::vector<QString> failures =
+        tarvo::test::workstations_released_together(2, file.params(), db(), holder, [](Db& own, int i) {
+            for (int n = 0; n < 12; ++n)
+                write_draft(own, {.user = 5 + i, .slot = 1 + n % 3, .mcode = 7, .qty = 5 + i});
+            return true;
+        });
+    EXPECT_TRUE(failures[0].isEmpty()) << failures[0].toStdString();
+    EXPECT_TRUE(failures[1].isEmpty()) << failures[1].toStdString();
 
     SharedState other;
     other.conn = file.open_another();

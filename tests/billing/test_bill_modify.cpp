@@ -10,7 +10,6 @@
 #include "core/msgbox.h"
 
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace tarvo::billing {
 namespace {
@@ -228,21 +227,21 @@ TEST_F(BillModify, ABillWithACreditNoteOpensOnlyIntoAnEmptyForm)
 }
 
 // Two workstations press Modify on bill 120 at the same moment, again and
-// again: each time exactly one holds every row, the other is refused.
+// again, both while another session holds the bill's rows: each time exactly
+// one holds every row, the other is refused.
 TEST_F(BillModify, TwoWorkstationsNeverBothClaimABill)
 {
     saved_bill_120();
     const ConnParams params = file.params();
     for (int round = 0; round < 20; ++round) {
         ClaimOutcome::Kind kinds[2] = {ClaimOutcome::failed, ClaimOutcome::failed};
-        auto desk = [&](int user, ClaimOutcome::Kind& kind) {
-            Db own = Db::open(params);
-            kind = claim_saved_bill(own, cashbill_member(), 120, user, 1).kind;
-        };
-        std::thread first(desk, 5, std::ref(kinds[0]));
-        std::thread second(desk, 6, std::ref(kinds[1]));
-        first.join();
-        second.join();
+        Db holder = Db::open(params);
+        holder.begin();
+        holder.run_sql("select 1 from bills where cash_no = 120 for update");
+        tarvo::test::workstations_released_together(2, params, db(), holder, [&](Db& own, int i) {
+            kinds[i] = claim_saved_bill(own, cashbill_member(), 120, 5 + i, 1).kind;
+            return true;
+        });
         ASSERT_EQ(int(kinds[0] == ClaimOutcome::claimed) + int(kinds[1] == ClaimOutcome::claimed), 1)
             << round;
         EXPECT_EQ(kinds[0] == ClaimOutcome::claimed ? kinds[1] : kinds[0], ClaimOutcome::not_found);

@@ -11,7 +11,6 @@
 #include "support/sessions.h"
 
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace tarvo::billing {
 namespace {
@@ -391,32 +390,40 @@ TEST_F(BillSave, TwoNewBillsOfOneProvisionalNumberSaveAtOnce)
     EXPECT_EQ(sequences(), "122/40/5002/7");
 }
 
-// Two workstations save 100 bills each at the same time: every number from
-// 120 on is issued once, each bill's lines under one number and one
-// voucher number, no voucher number on two bills.
+// Two workstations save 100 bills each, every pair of SAVEs at the same
+// time: each pair begins while another session holds the counters' row and
+// is let go together. Every number from 120 on is issued once, each bill's
+// lines under one number and one voucher number, no voucher number on two
+// bills.
 TEST_F(BillSave, TwoWorkstationsNeverShareOrSkipANumber)
 {
-    const ConnParams params = file.params();
+    const ConnParams p = file.params();
     std::vector<QString> failures(2);
-    auto desk = [&](int user, QString& failure) {
-        try {
-            Db own = Db::open(params);
-            for (int i = 0; i < 100; ++i) {
-                const long a = write_draft(own, {.user = user, .slot = 1, .mcode = 7});
-                const long b = write_draft(own, {.user = user, .slot = 1, .mcode = 8});
-                SaveRequest r = request(1, {a, b});
-                r.user_id = user;
-                if (!save_bill(own, cashbill_member(), r).ok)
-                    failure = "a SAVE failed";
-            }
-        } catch (const DbError& e) {
-            failure = e.sqlstate() + " " + e.message();
-        }
-    };
-    std::thread first(desk, 5, std::ref(failures[0]));
-    std::thread second(desk, 6, std::ref(failures[1]));
-    first.join();
-    second.join();
+    const auto desk = [](int i) { return QString(i == 0 ? "first" : "second"); };
+    std::vector<tarvo::test::Step> steps;
+    std::vector<long> drafts[2];
+    for (int round = 0; round < 100; ++round) {
+        for (int i = 0; i < 2; ++i)
+            steps.push_back({desk(i), [&, i](Db& own) {
+                                 const int user = 5 + i;
+                                 drafts[i] = {write_draft(own, {.user = user, .slot = 1, .mcode = 7}),
+                                              write_draft(own, {.user = user, .slot = 1, .mcode = 8})};
+                             }});
+        steps.push_back({"holder", "begin"});
+        steps.push_back({"holder", "select 1 from sequences for update"});
+        for (int i = 0; i < 2; ++i)
+            steps.push_back({desk(i),
+                             [&, i](Db& own) {
+                                 SaveRequest r = request(1, drafts[i]);
+                                 r.user_id = 5 + i;
+                                 if (!save_bill(own, cashbill_member(), r).ok)
+                                     failures[size_t(i)] = "a SAVE failed";
+                             },
+                             i == 0 ? blocks("holder") : blocks()});
+        steps.push_back({desk(0), tarvo::test::StillBlocked{"holder"}});
+        steps.push_back({"holder", "commit"});
+    }
+    EXPECT_TRUE(run_steps(db(), {on("holder", p), on(desk(0), p), on(desk(1), p)}, steps));
     EXPECT_TRUE(failures[0].isEmpty()) << failures[0].toStdString();
     EXPECT_TRUE(failures[1].isEmpty()) << failures[1].toStdString();
 

@@ -4,9 +4,8 @@
 #include "billing_fixture.h"
 #include "core/msgbox.h"
 
+#include <array>
 #include <gtest/gtest.h>
-#include <latch>
-#include <thread>
 
 namespace tarvo::billing {
 namespace {
@@ -85,23 +84,25 @@ TEST_F(Upkeep, AddCustRefusals)
     EXPECT_EQ(db().scalar("select count(*) from ledger_acts").toLongLong(), before);
 }
 
+// Both workstations have begun adding while another session keeps the
+// customers from being written; let go together, each gets a customer of
+// its own.
 TEST_F(Upkeep, TwoWorkstationsAddingCustomersGetTwoWholeCustomers)
 {
-    // Each workstation on a connection of its own thread, both starting together.
-    const std::vector<UpkeepLine> lines_a{line(7, 1)}, lines_b{line(8, 1)};
-    const ConnParams params = file.params();
-    std::latch start(2);
+    const std::vector<UpkeepLine> lines[2] = {{line(7, 1)}, {line(8, 1)}};
+    const QString names[2] = {"ANU", "BINU"};
+    Db holder = file.open_another();
+    holder.begin();
+    holder.run_sql("lock table reg_cust in share mode");
     std::array<bool, 2> written{};
-    const auto add = [&](int i, const QString& name, const std::vector<UpkeepLine>& lines) {
-        Db d = Db::open(params);
-        start.arrive_and_wait();
-        written[size_t(i)] =
-            add_customer_from_bill(d, {false, name, "", "", QDate(2025, 6, 3)}, lines).written;
-    };
-    std::thread a(add, 0, "ANU", std::cref(lines_a));
-    std::thread b(add, 1, "BINU", std::cref(lines_b));
-    a.join();
-    b.join();
+    const std::vector<QString> failures =
+        tarvo::test::workstations_released_together(2, file.params(), db(), holder, [&](Db& own, int i) {
+            written[size_t(i)] =
+                add_customer_from_bill(own, {false, names[i], "", "", QDate(2025, 6, 3)}, lines[i]).written;
+            return true;
+        });
+    EXPECT_TRUE(failures[0].isEmpty()) << failures[0].toStdString();
+    EXPECT_TRUE(failures[1].isEmpty()) << failures[1].toStdString();
     ASSERT_TRUE(written[0] && written[1]);
     const std::vector<QVariantMap> rows = db().rows(
         "select r.code, (select count(*) from cust_med m where m.reg_cust_code = r.code) as n from reg_cust "

@@ -13,7 +13,6 @@
 #include "vouchers/voucher_lines.h"
 
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace tarvo::credit_sales {
 namespace {
@@ -512,16 +511,15 @@ TEST_F(CreditSave, TheServiceToolPostsALostVoucherAsSaveDid)
 TEST_F(CreditSave, ABillOpenedForModificationIsClaimedOnceAndPostedAgain)
 {
     ASSERT_TRUE(save_bill(db(), credit(), credit_request(2, two_classes())).ok);
-    const ConnParams params = file.params();
+    // Both press Modify while another session holds the bill's rows.
+    Db rows_held = file.open_another();
+    rows_held.begin();
+    rows_held.run_sql("select 1 from bills where credit_no = 60 for update");
     billing::ClaimOutcome::Kind kinds[2] = {billing::ClaimOutcome::failed, billing::ClaimOutcome::failed};
-    auto desk = [&](int user, billing::ClaimOutcome::Kind& kind) {
-        Db own = Db::open(params);
-        kind = billing::claim_saved_bill(own, credit(), 60, user, 1).kind;
-    };
-    std::thread first(desk, 5, std::ref(kinds[0]));
-    std::thread second(desk, 6, std::ref(kinds[1]));
-    first.join();
-    second.join();
+    tarvo::test::workstations_released_together(2, file.params(), db(), rows_held, [&](Db& own, int i) {
+        kinds[i] = billing::claim_saved_bill(own, credit(), 60, 5 + i, 1).kind;
+        return true;
+    });
     ASSERT_EQ(int(kinds[0] == billing::ClaimOutcome::claimed) + int(kinds[1] == billing::ClaimOutcome::claimed), 1);
     const int holder = kinds[0] == billing::ClaimOutcome::claimed ? 5 : 6;
     EXPECT_EQ(number("select count(*) from bills where credit_no = 60 and modify = ? and instance = 1", {holder}),
@@ -545,20 +543,21 @@ TEST_F(CreditSave, ABillOpenedForModificationIsClaimedOnceAndPostedAgain)
     EXPECT_EQ(day_book(9000), "501>2 27.00, 501>12 1.35, 501>4 35.00");
 }
 
+// Both SAVEs have begun, and wait for the counters' row another session
+// holds; let go together, each takes the next numbers.
 TEST_F(CreditSave, TwoWorkstationsSavingAtOnceTakeNextNumbers)
 {
-    const std::vector<long> mine = two_classes();
-    const long theirs = credit_line(1, 1, "10", "0", "0", {.user = 6});
-    const ConnParams params = file.params();
+    const std::vector<billing::SaveRequest> requests = {
+        credit_request(2, two_classes()),
+        credit_request(1, {credit_line(1, 1, "10", "0", "0", {.user = 6})}, {}, 6)};
+    Db holder = file.open_another();
+    holder.begin();
+    holder.run_sql("select 1 from sequences for update");
     std::vector<SaveOutcome> outcomes(2);
-    auto desk = [&](int i, billing::SaveRequest r) {
-        Db own = Db::open(params);
-        outcomes[size_t(i)] = save_bill(own, credit(), r);
-    };
-    std::thread first(desk, 0, credit_request(2, mine));
-    std::thread second(desk, 1, credit_request(1, {theirs}, {}, 6));
-    first.join();
-    second.join();
+    tarvo::test::workstations_released_together(2, file.params(), db(), holder, [&](Db& own, int i) {
+        outcomes[size_t(i)] = save_bill(own, credit(), requests[size_t(i)]);
+        return true;
+    });
     ASSERT_TRUE(outcomes[0].ok && outcomes[1].ok);
     EXPECT_EQ(std::min(outcomes[0].bill.bill_no, outcomes[1].bill.bill_no), 60);
     EXPECT_EQ(std::max(outcomes[0].bill.bill_no, outcomes[1].bill.bill_no), 61);

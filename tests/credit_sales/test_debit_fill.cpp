@@ -5,7 +5,6 @@
 #include "debit_fixture.h"
 
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace tarvo::credit_sales {
 namespace {
@@ -185,25 +184,29 @@ TEST_F(DebitFill, ABatchLostMeanwhileEndsTheFillAtOnce)
     EXPECT_EQ(lines_of(1), "40:5");
 }
 
+// Both workstations have read the supplier's batches and wait to write their
+// first lines while another session holds those batches; let go together,
+// each unit goes to one note.
 TEST_F(DebitFill, TwoWorkstationsFillingFromOneSupplier)
 {
     for (int i = 0; i < 12; ++i) stock(40 + i, sun_pharma, 5 + i, QDate(2024, 1 + i % 12, 1));
-    const ConnParams params = file.params();
+    Db holder = file.open_another();
+    holder.begin();
+    holder.run_sql("select 1 from inventory where supcode = ? for update", {qlonglong(sun_pharma)});
     std::vector<FillOutcome> outcomes(2);
-    auto desk = [&](int i) {
-        Db own = Db::open(params);
-        FillRequest r;
-        r.kind = FillKind::supplier_units;
-        r.supplier = sun_pharma;
-        r.limit_text = "12/24";
-        r.slot = 1;
-        r.user_id = 5 + i;
-        outcomes[size_t(i)] = fill_debit_note(own, r);
-    };
-    std::thread first(desk, 0);
-    std::thread second(desk, 1);
-    first.join();
-    second.join();
+    const std::vector<QString> failures =
+        tarvo::test::workstations_released_together(2, file.params(), db(), holder, [&](Db& own, int i) {
+            FillRequest r;
+            r.kind = FillKind::supplier_units;
+            r.supplier = sun_pharma;
+            r.limit_text = "12/24";
+            r.slot = 1;
+            r.user_id = 5 + i;
+            outcomes[size_t(i)] = fill_debit_note(own, r);
+            return true;
+        });
+    EXPECT_TRUE(failures[0].isEmpty()) << failures[0].toStdString();
+    EXPECT_TRUE(failures[1].isEmpty()) << failures[1].toStdString();
     EXPECT_EQ(number("select count(*) from inventory where a_sqty < 0"), 0);
     // No unit in both notes: what the lines took is what left the batches.
     EXPECT_EQ(number("select coalesce(sum(sqty), 0) from bills where op = 10"),

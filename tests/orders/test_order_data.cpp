@@ -5,8 +5,8 @@
 #include "orders/order_data.h"
 
 #include <QSqlDatabase>
+#include <algorithm>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace tarvo::orders {
 namespace {
@@ -322,19 +322,22 @@ TEST_F(OrderData, FractionalQuantitiesAreRefusedNeverCut)
               "2,3");
 }
 
+// Four workstations save at once, each having begun while another session
+// keeps the orders from being written: each order takes a number of its own.
 TEST_F(OrderData, SimultaneousSavesTakeTwoNumbers)
 {
-    const QString name = file.name();
+    Db holder = file.open_another();
+    holder.begin();
+    holder.run_sql("lock table order_tbl in share mode");
     std::vector<int> numbers(4);
-    std::vector<std::thread> workers;
-    for (int w = 0; w < 4; ++w)
-        workers.emplace_back([&, w] {
-            Db own = file.open_another();
+    const std::vector<QString> failures =
+        tarvo::test::workstations_released_together(4, file.params(), db(), holder, [&](Db& own, int w) {
             const OrderSheet rows = {line(1, "1"), line(3, "2")};
-            numbers[size_t(w)] = save(own, rows).ord_no;
-            own.close();
+            const OrderSaved s = save(own, rows);
+            numbers[size_t(w)] = s.ord_no;
+            return s.kind == OrderSaved::saved;
         });
-    for (std::thread& t : workers) t.join();
+    for (const QString& f : failures) EXPECT_TRUE(f.isEmpty()) << f.toStdString();
     std::sort(numbers.begin(), numbers.end());
     EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(db().scalar("select count(distinct code) from order_tbl").toInt(), 8);

@@ -15,6 +15,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTest>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -590,6 +591,26 @@ TEST_F(report_run, TheProgressDialogCancels)
     cancel->click();
     EXPECT_FALSE(p.step(20, 100));
     EXPECT_FALSE(p.step(30, 100)) << "cancelled stays cancelled";
+}
+
+// Once the dialog goes, the window it stood over is the active one again,
+// the keyboard where it was.
+TEST_F(report_run, TheProgressDialogGivesTheKeyboardBack)
+{
+    QWidget window;
+    auto* box = new QLineEdit(&window);
+    window.show();
+    ASSERT_TRUE(tarvo::test::is_active_window(&window));
+    box->setFocus();
+    ASSERT_TRUE(tarvo::test::has_focus(box));
+    {
+        ReportProgressDialog p("Sales", &window, 0);
+        EXPECT_TRUE(p.step(10, 100));
+        ASSERT_NE(p.dialog(), nullptr);
+        EXPECT_TRUE(tarvo::test::is_active_window(p.dialog()));
+    }
+    EXPECT_TRUE(tarvo::test::is_active_window(&window));
+    EXPECT_TRUE(tarvo::test::has_focus(box));
 }
 
 // A template of group lines (no detail band) is read grouped, and its rows

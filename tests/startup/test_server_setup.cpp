@@ -30,6 +30,25 @@ using namespace tarvo::test;
 
 namespace {
 
+// The start form's surroundings on a workstation of the server `here`: a
+// program folder of its own, scripted message boxes, and a count of the
+// main windows it opened; a run that ends the program fails the test.
+struct StartForm {
+    explicit StartForm(const MadeServer& here)
+    {
+        here.program_folder(program.path());
+        state.msg = &msg;
+        state.app_path = program.path();
+        hooks.open_main_window = [this] { ++main_windows; };
+        hooks.end_program = [] { FAIL() << "the run ended"; };
+    }
+    QTemporaryDir program;
+    ScriptedMsgBox msg;
+    SharedState state;
+    int main_windows = 0;
+    StartupHooks hooks;
+};
+
 QStringList all_databases(Db& db)
 {
     QStringList names;
@@ -424,18 +443,8 @@ TEST(ServerSetup, CreateDataFolderMakesAServerTheProgramCanUse)
     // files listed (the blank template is none), the demo chosen, its super
     // user logged on; then the other shop's backup restored under a new
     // name, which the next listing shows beside it.
-    QTemporaryDir program;
-    here.program_folder(program.path());
-    ScriptedMsgBox msg;
-    SharedState state;
-    state.msg = &msg;
-    state.app_path = program.path();
-    int main_windows = 0;
-    StartupHooks hooks;
-    hooks.open_main_window = [&] { ++main_windows; };
-    hooks.end_program = [] { FAIL() << "the run ended"; };
-
-    welcome w(state, hooks);
+    StartForm start(here);
+    welcome w(start.state, start.hooks);
     w.Form_Load();
     EXPECT_TRUE(w.Command6->isEnabled());
     EXPECT_FALSE(w.Command5->isEnabled());
@@ -456,32 +465,32 @@ TEST(ServerSetup, CreateDataFolderMakesAServerTheProgramCanUse)
         if (found.size() != 1)
             return QString("no ADMIN listed");
         login->List1->setCurrentItem(found[0]);
-        const int windows = main_windows;
-        msg.set_lenient(true);
-        const size_t boxes = msg.shown().size();
+        const int windows = start.main_windows;
+        start.msg.set_lenient(true);
+        const size_t boxes = start.msg.shown().size();
         QTest::keyClicks(login->txtPassword, typed);
         QTest::keyClick(login->txtPassword, Qt::Key_Return);
-        msg.set_lenient(false);
-        const QString said = msg.shown().size() > boxes ? msg.shown().back().prompt : QString();
+        start.msg.set_lenient(false);
+        const QString said = start.msg.shown().size() > boxes ? start.msg.shown().back().prompt : QString();
         if (login->isVisible())
             login->close();
-        if (main_windows == windows)
+        if (start.main_windows == windows)
             return said;
-        state.conn.close();
+        start.state.conn.close();
         return QString("logged on");
     };
     EXPECT_EQ(log_on_admin(0, "demo pw"), "logged on");
-    EXPECT_EQ(state.company_name, "DEMO MEDICALS");
-    EXPECT_EQ(state.cur_user_id, 1);
+    EXPECT_EQ(start.state.company_name, "DEMO MEDICALS");
+    EXPECT_EQ(start.state.cur_user_id, 1);
 
-    ServerAccess access = server_access(program.path(), "localhost", QString::number(a.port));
+    ServerAccess access = server_access(start.program.path(), "localhost", QString::number(a.port));
     const RestoreResult restored = restore_data_file(access, "shop2", shop_file);
     ASSERT_EQ(restored.outcome, RestoreOutcome::restored) << restored.tool.output.toStdString();
     // A table the server's superuser made in the demo meanwhile: the list
     // names it, and the log-on to the demo goes on.
     Db::open(a.as_program("demo"))
         .run_sql("create table public.loyalty_points (cust integer, points integer)");
-    msg.expect(
+    start.msg.expect(
         "DATA FILE DEMO HOLDS TABLES THE PROGRAM DOES NOT KNOW: loyalty_points (LEFT OUT OF BACKUPS).");
     w.Command1_Click();
     ASSERT_EQ(w.g->rowCount(), 2);
@@ -489,11 +498,11 @@ TEST(ServerSetup, CreateDataFolderMakesAServerTheProgramCanUse)
     EXPECT_EQ(w.g->item(shop_row, 1)->text(), "OTHER SHOP");
     EXPECT_EQ(log_on_admin(shop_row, "demo pw"), "INVALID PASSWORD");
     EXPECT_EQ(log_on_admin(shop_row, "secret"), "logged on");
-    EXPECT_EQ(state.company_name, "OTHER SHOP");
+    EXPECT_EQ(start.state.company_name, "OTHER SHOP");
     EXPECT_EQ(log_on_admin(1 - shop_row, "secret"), "INVALID PASSWORD");
     EXPECT_EQ(log_on_admin(1 - shop_row, "demo pw"), "logged on");
-    EXPECT_EQ(state.company_name, "DEMO MEDICALS");
-    expect_boxes_done(msg);
+    EXPECT_EQ(start.state.company_name, "DEMO MEDICALS");
+    expect_boxes_done(start.msg);
 }
 
 // A data server whose disk is full: its start names the server's own line
@@ -564,23 +573,16 @@ TEST(ServerSetup, AStartOnAFullDiskIsNamedAndListStartsTheServerOnceThereIsRoom)
         EXPECT_FALSE(server.running());
 
         // The start form on this workstation, with the disk still full.
-        QTemporaryDir program;
-        here.program_folder(program.path());
-        ScriptedMsgBox msg;
-        SharedState state;
-        state.msg = &msg;
-        state.app_path = program.path();
-        int main_windows = 0;
-        StartupHooks hooks;
-        hooks.open_main_window = [&] { ++main_windows; };
-        hooks.end_program = [] { FAIL() << "the run ended"; };
-        welcome w(state, hooks);
+        StartForm start(here);
+        welcome w(start.state, start.hooks);
         w.Form_Load();
-        msg.expect("");
+        start.msg.expect("");
         w.Command1_Click();
-        ASSERT_FALSE(msg.shown().empty());
-        EXPECT_TRUE(msg.shown().back().prompt.contains(lock_line)) << msg.last_prompt().toStdString();
-        EXPECT_TRUE(msg.shown().back().prompt.contains(advice)) << msg.last_prompt().toStdString();
+        ASSERT_FALSE(start.msg.shown().empty());
+        EXPECT_TRUE(start.msg.shown().back().prompt.contains(lock_line))
+            << start.msg.last_prompt().toStdString();
+        EXPECT_TRUE(start.msg.shown().back().prompt.contains(advice))
+            << start.msg.last_prompt().toStdString();
         EXPECT_EQ(w.g->rowCount(), 0);
         EXPECT_FALSE(w.program_ended());
 
@@ -605,10 +607,10 @@ TEST(ServerSetup, AStartOnAFullDiskIsNamedAndListStartsTheServerOnceThereIsRoom)
         login->List1->setCurrentItem(admin[0]);
         QTest::keyClicks(login->txtPassword, "demo pw");
         QTest::keyClick(login->txtPassword, Qt::Key_Return);
-        EXPECT_EQ(main_windows, 1);
+        EXPECT_EQ(start.main_windows, 1);
         EXPECT_TRUE(server.running());
-        EXPECT_EQ(state.company_name, "DEMO MEDICALS");
-        state.conn.close();
-        expect_boxes_done(msg);
+        EXPECT_EQ(start.state.company_name, "DEMO MEDICALS");
+        start.state.conn.close();
+        expect_boxes_done(start.msg);
     }
 }

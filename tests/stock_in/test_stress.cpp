@@ -53,6 +53,8 @@ struct Workstation {
     std::map<long, StockLine> lines;  // lines still in the data file, with their last values
     std::map<long, long> saved_in;    // line -> voucher number of its purchase
     std::vector<long> vnos;           // voucher numbers of its saved purchases
+    std::vector<long> drafts;         // its lines not saved yet
+    int saves = 0;
     std::vector<std::string> failures;
 };
 
@@ -96,14 +98,14 @@ void save_drafts(Db& db, Workstation& w, std::vector<long>& drafts, int& saves)
     drafts.clear();
 }
 
-void run_workstation(const ConnParams& params, Workstation& w, unsigned seed)
+// The user's operations, drawn from `seed`; what is left unsaved stays in
+// the workstation's drafts.
+void run_operations(Db& db, Workstation& w, unsigned seed)
 {
     try {
-        Db db = Db::open(params);
         std::mt19937 rng(seed);
         const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-        std::vector<long> drafts;
-        int saves = 0;
+        std::vector<long>& drafts = w.drafts;
         for (int i = 0; i < operations_per_workstation; ++i) {
             const int roll = drafts.empty() ? 0 : pick(10);
             const EntryHeader h = entry_header(w.supcode, "W" + QString::number(w.user));
@@ -140,12 +142,19 @@ void run_workstation(const ConnParams& params, Workstation& w, unsigned seed)
                 w.lines.erase(code);
                 drafts.erase(drafts.begin() + static_cast<std::ptrdiff_t>(at));
             } else {
-                save_drafts(db, w, drafts, saves);
+                save_drafts(db, w, drafts, w.saves);
             }
         }
-        // The user finishes: whatever is left is saved.
-        save_drafts(db, w, drafts, saves);
-        db.close();
+    } catch (const std::exception& e) {
+        fail(w, std::string("exception: ") + e.what());
+    }
+}
+
+// The user finishes: whatever is left is saved.
+void finish(Db& db, Workstation& w)
+{
+    try {
+        save_drafts(db, w, w.drafts, w.saves);
     } catch (const std::exception& e) {
         fail(w, std::string("exception: ") + e.what());
     }
@@ -168,14 +177,39 @@ TEST_F(StockInStress, EightWorkstationsKeepKeysStockAndBooksConsistent)
     const long long vno_before = db().scalar("select vno from sequences").toLongLong();
 
     std::vector<Workstation> ws(workstations);
-    std::vector<std::thread> threads;
     const ConnParams params = file.params();
     for (int t = 0; t < workstations; ++t) {
         ws[t].user = 11 + t;
         ws[t].supcode = first_supplier + t % suppliers;
-        threads.emplace_back(run_workstation, params, std::ref(ws[t]), 1000u + static_cast<unsigned>(t));
     }
-    for (std::thread& th : threads) th.join();
+    // All eight begin together: their first lines wait for the shared
+    // products, which another session holds until every one waits.
+    Db holder = file.open_another();
+    holder.begin();
+    holder.run_sql("select 1 from medicines order by mcode for update");
+    const auto work = [&](Db& own, int t) {
+        run_operations(own, ws[size_t(t)], 1000u + static_cast<unsigned>(t));
+        return true;
+    };
+    for (const QString& f :
+         tarvo::test::workstations_released_together(workstations, params, db(), holder, work))
+        EXPECT_TRUE(f.isEmpty()) << f.toStdString();
+    // And those with lines left save them together, each waiting for the
+    // counters' row until all of them do.
+    std::vector<Workstation*> finishing;
+    for (Workstation& w : ws)
+        if (!w.drafts.empty())
+            finishing.push_back(&w);
+    ASSERT_GE(finishing.size(), 2u);
+    holder.begin();
+    holder.run_sql("select 1 from sequences for update");
+    const auto save_rest = [&](Db& own, int k) {
+        finish(own, *finishing[size_t(k)]);
+        return true;
+    };
+    for (const QString& f :
+         tarvo::test::workstations_released_together(int(finishing.size()), params, db(), holder, save_rest))
+        EXPECT_TRUE(f.isEmpty()) << f.toStdString();
     for (const Workstation& w : ws)
         for (const std::string& f : w.failures) ADD_FAILURE() << f;
 

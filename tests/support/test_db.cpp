@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QRandomGenerator>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -260,34 +261,46 @@ SecondWorkstation run_behind_first(const ConnParams& params, Db& watcher, Db& fi
 std::vector<QString> two_workstations_released_together(const ConnParams& params, Db& watcher, Db& holder,
                                                         const std::function<bool(Db&)>& act)
 {
-    std::vector<QString> failures(2);
-    const auto desk = [&](int i) {
-        return [&, i](Db& own) {
-            try {
-                if (!act(own))
-                    failures[i] = "refused";
-            } catch (const DbError& e) {
-                failures[i] = e.sqlstate() + " " + e.message();
-            }
-        };
+    return workstations_released_together(2, params, watcher, holder, [&](Db& own, int) { return act(own); });
+}
+
+std::vector<QString> workstations_released_together(int count, const ConnParams& params, Db& watcher,
+                                                    Db& holder, const std::function<bool(Db&, int)>& act)
+{
+    std::vector<QString> failures(size_t(std::max(count, 0)));
+    std::vector<Session> sessions{beside("holder", holder)};
+    std::vector<Step> steps;
+    const auto desk = [](int i) { return "desk " + QString::number(i + 1); };
+    for (int i = 0; i < count; ++i) {
+        sessions.push_back(on(desk(i), params));
+        steps.push_back({desk(i),
+                         [&, i](Db& own) {
+                             try {
+                                 if (!act(own, i))
+                                     failures[size_t(i)] = "refused";
+                             } catch (const DbError& e) {
+                                 failures[size_t(i)] = e.sqlstate() + " " + e.message();
+                             }
+                         },
+                         blocks()});
+    }
+    // Every desk's own session must wait at once, or the overlap this
+    // exists for was never tested.
+    for (int i = 0; i + 1 < count; ++i) steps.push_back({desk(i), StillBlocked{}});
+    const auto commit = [](Db& h) {
+        if (h.in_transaction())
+            h.commit();
+        else
+            h.run_sql("commit");
     };
     bool committed = false;
-    // Both desks' own sessions must wait at once, or the overlap this
-    // exists for was never tested.
-    EXPECT_TRUE(run_steps(watcher, {beside("holder", holder), on("first", params), on("second", params)},
-                          {
-                              {"first", desk(0), blocks()},
-                              {"second", desk(1), blocks()},
-                              {"first", StillBlocked{}},
-                              {"holder",
-                               [&](Db& h) {
-                                   committed = true;
-                                   h.run_sql("commit");
-                               }},
-                          }))
-        << "the two workstations never waited together";
+    steps.push_back({"holder", [&](Db& h) {
+                         committed = true;
+                         commit(h);
+                     }});
+    EXPECT_TRUE(run_steps(watcher, sessions, steps)) << "the workstations never waited together";
     if (!committed)
-        holder.run_sql("commit");
+        commit(holder);
     return failures;
 }
 

@@ -67,6 +67,11 @@ void expect_boxes_done(const ScriptedMsgBox& m);
 // never waited together fails the test. The failure each met, empty for none.
 std::vector<QString> two_workstations_released_together(const ConnParams& params, Db& watcher, Db& holder,
                                                         const std::function<bool(Db&)>& act);
+// The same for `count` workstations, each told its number (0 on): every one
+// waits, behind the holder or behind another of them, before the holder
+// commits. `act` false is a refusal ("refused").
+std::vector<QString> workstations_released_together(int count, const ConnParams& params, Db& watcher,
+                                                    Db& holder, const std::function<bool(Db&, int)>& act);
 
 // The rows of a summary the data file keeps by trigger that differ from
 // what its rows say it should hold, both ways ("kept" and "due" rows),

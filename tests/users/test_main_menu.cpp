@@ -3,7 +3,6 @@
 #include "support/test_db.h"
 
 #include <QSet>
-#include <thread>
 
 using namespace tarvo;
 using tarvo::test::DataFileTest;
@@ -246,17 +245,22 @@ TEST(MenuBinding, UnreadableRowsCloseEveryMenu)
     for (const MenuEntry& m : main_menu()) EXPECT_FALSE(b.states.at(m.name).visible) << m.name.toStdString();
 }
 
+// Both workstations hold their keeping of the rows open while another
+// session keeps `protect` from being written: once let go, the second keeps
+// the rows only after the first has written them.
 TEST_F(ProtectRowsTest, TwoWorkstationsRefreshingOneUserInsertEachMenuOnce)
 {
     const ConnParams p = file.params();
-    auto refresh = [p] {
-        Db db = Db::open(p);
-        sync_protect_rows(db, 9);
-    };
-    std::thread a(refresh);
-    std::thread b(refresh);
-    a.join();
-    b.join();
+    Db holder = Db::open(p);
+    holder.begin();
+    holder.run_sql("lock table protect in share mode");
+    const std::vector<QString> failures =
+        tarvo::test::two_workstations_released_together(p, db(), holder, [](Db& own) {
+            sync_protect_rows(own, 9);
+            return true;
+        });
+    EXPECT_TRUE(failures[0].isEmpty()) << failures[0].toStdString();
+    EXPECT_TRUE(failures[1].isEmpty()) << failures[1].toStdString();
     EXPECT_EQ(protect_rows(db(), 9), int(main_menu().size()));
     EXPECT_EQ(db().scalar("select count(*) from (select mnu_name from protect where user_id = 9 "
                           "group by mnu_name having count(*) > 1) d")

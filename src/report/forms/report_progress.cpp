@@ -22,7 +22,13 @@ ReportProgressDialog::ReportProgressDialog(const QString& title, QWidget* parent
 
 ReportProgressDialog::~ReportProgressDialog()
 {
+    const bool shown = dialog_ != nullptr;
     delete dialog_;
+    // The window the dialog stood over gets the keyboard back: not every
+    // window system gives it back when the modal window goes, and then no
+    // window of the program would be active.
+    if (shown && parent_ && parent_->isVisible() && !QApplication::activeWindow())
+        parent_->activateWindow();
 }
 
 bool ReportProgressDialog::step(int done, int total)
