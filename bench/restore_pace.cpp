@@ -8,6 +8,9 @@
 //   TARVO_BENCH_SCALE=0.1 TARVO_BENCH_RUNS=3 build/bench/tarvo_restore_bench
 // TARVO_BENCH_STATEMENTS=<ms> prints the server's log of every statement
 // that took that long or longer, the tools' and the restore's, at the end.
+// TARVO_BENCH_BACKUP=<file> restores that backup where it is there (the
+// year is then not generated), and keeps the generated year's backup there
+// where it is not, for the next turn.
 #include "core/datafile.h"
 #include "core/dbserver.h"
 #include "datagen/generator.h"
@@ -91,27 +94,30 @@ int main(int argc, char** argv)
         access.maintenance_db = "postgres";
         const DataFileServer files = access.data_file_server();
 
-        DataFileInfo info;
-        info.co_name = "BENCH PHARMACY";
-        const QDate today = QDate::currentDate();
-        const int year = today.month() >= 4 ? today.year() : today.year() - 1;
-        info.dt1 = QDate(year, 4, 1);
-        info.dt2 = QDate(year + 1, 3, 31);
-        create_data_file(files, "restore_bench", info);
-        gen::Sizes sizes = gen::Sizes{}.scaled(scale);
-        {
-            ConnParams p = admin;
-            p.database = "restore_bench";
-            Db db = Db::open(p);
-            std::fprintf(stderr, "generating the year (%d sale bills)\n", sizes.sale_bills);
-            gen::generate_year(db, sizes);
-            db.run_sql("vacuum analyze");
-        }
         QTemporaryDir folder;
-        const QString backup = folder.filePath("year.backup");
-        const ToolResult made = make_backup(admin, "restore_bench", backup);
-        if (!made.ok())
-            throw std::runtime_error(("backup failed: " + made.output).toStdString());
+        const QString kept = qEnvironmentVariable("TARVO_BENCH_BACKUP");
+        const QString backup = kept.isEmpty() ? folder.filePath("year.backup") : kept;
+        if (kept.isEmpty() || !QFileInfo::exists(kept)) {
+            DataFileInfo info;
+            info.co_name = "BENCH PHARMACY";
+            const QDate today = QDate::currentDate();
+            const int year = today.month() >= 4 ? today.year() : today.year() - 1;
+            info.dt1 = QDate(year, 4, 1);
+            info.dt2 = QDate(year + 1, 3, 31);
+            create_data_file(files, "restore_bench", info);
+            gen::Sizes sizes = gen::Sizes{}.scaled(scale);
+            {
+                ConnParams p = admin;
+                p.database = "restore_bench";
+                Db db = Db::open(p);
+                std::fprintf(stderr, "generating the year (%d sale bills)\n", sizes.sale_bills);
+                gen::generate_year(db, sizes);
+                db.run_sql("vacuum analyze");
+            }
+            const ToolResult made = make_backup(admin, "restore_bench", backup);
+            if (!made.ok())
+                throw std::runtime_error(("backup failed: " + made.output).toStdString());
+        }
         std::printf("backup: %.1f MB\n", double(QFileInfo(backup).size()) / 1e6);
 
         Db maintenance = Db::open(admin);

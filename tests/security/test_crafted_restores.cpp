@@ -112,6 +112,14 @@ TEST_F(CraftedRestores, EachIsRefusedWholeInTheProgramsWords)
          {},
          {},
          "THE BACKUP SETS THE KEY SEQUENCE BILLS_CODE_SEQ AT ITS LAST VALUE"},
+        // Rows that repeat a key.
+        {"a key twice",
+         [](Db& o) {
+             o.run_sql("delete from public.city");
+             o.run_sql("insert into public.city (code, name, std, tag) values (901, 'BANGALORE', '080', '-'), "
+                       "(902, 'MYSORE', '0821', '-')");
+         },
+         "902\tMYSORE", "901\tMYSORE", "[23505]. NOTHING RESTORED."},
     };
     QTemporaryDir dir;
     int n = 0;
