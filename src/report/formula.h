@@ -102,6 +102,10 @@ public:
     // the rows for the grouping each serves.
     QStringList kept_tables;
     bool keeps(const QString& table) const { return kept_tables.contains(table); }
+    // The tables (by the name the template reads them by) that are work
+    // tables of this connection: filled for the run, read whole once.
+    QStringList work_tables;
+    bool is_work_table(const QString& table) const { return work_tables.contains(table); }
 
 private:
     QMap<QString, QMap<QString, QString>> tables_;

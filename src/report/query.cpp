@@ -30,7 +30,7 @@ FieldCatalog read_catalog(Db& db, const Template& t)
         // may see, a domain by its base type, an array or a type of its own
         // by its kind.
         Recordset rs = db.open_query(
-            "select a.attname as column_name, "
+            "select a.attname as column_name, c.relpersistence = 't' and c.relkind = 'r' as work_table, "
             "case when t.typtype = 'd' then "
             "case when bt.typelem <> 0 and bt.typlen = -1 then 'ARRAY' "
             "when nbt.nspname = 'pg_catalog' then pg_catalog.format_type(t.typbasetype, null) "
@@ -49,11 +49,16 @@ FieldCatalog read_catalog(Db& db, const Template& t)
             "or pg_catalog.has_column_privilege(c.oid, a.attnum, 'SELECT, INSERT, UPDATE, REFERENCES')) "
             "order by a.attnum",
             {s.table});
-        for (; !rs.eof(); rs.move_next())
+        bool work_table = false;
+        for (; !rs.eof(); rs.move_next()) {
             cols.insert(rs.text("column_name").toLower(), rs.text("data_type").toLower());
+            work_table = rs["work_table"].toBool();
+        }
         if (cols.isEmpty())
             throw FormulaError("THE DATA FILE HAS NO TABLE " + s.table);
         c.add_table(s.alias, cols);
+        if (work_table)
+            c.work_tables << s.alias;
         // The kept summaries of the table's rows that may serve the
         // reading, those the data file has.
         QStringList serving;
@@ -437,6 +442,34 @@ BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
             sql += " ORDER BY " + order_by.join(", ");
             params += order_params;
         }
+    } else if (!kept && !t.tables.empty() && catalog.is_work_table(t.tables.front().alias)) {
+        // A work table read record by record (every ledger of a year, 1.1
+        // million records at four times) comes in the layout's order when
+        // its groups and sort keys are its own days and whole numbers: the
+        // server orders it as the layout compares (no null before a value),
+        // the rows as the table holds them where the keys are equal, as the
+        // layout's stable sort would keep them. The layout then finds the
+        // records in order and holds no keys, ranks and second copy of each
+        // column to sort them.
+        const QString first = t.tables.front().alias;
+        QStringList order_by;
+        bool ordered = !t.groups.empty() || !t.sort.empty();
+        auto order_key = [&](const NodePtr& k, bool descending) {
+            const bool own = k && k->kind == Node::Kind::field && k->table.compare(first, Qt::CaseInsensitive) == 0 &&
+                             is_safe_identifier(k->table) && is_safe_identifier(k->column);
+            const QString type = own ? catalog.type_of(k->table, k->column) : QString();
+            if (!(type == "date" || is_integer_type(type)))
+                return false;
+            order_by << quote_identifier(k->table) + "." + quote_identifier(k->column) +
+                            (descending ? " DESC NULLS LAST" : " ASC NULLS FIRST");
+            return true;
+        };
+        for (const Group& g : t.groups)
+            ordered = ordered && order_key(g.key, false);
+        for (const SortKey& s : t.sort)
+            ordered = ordered && order_key(s.key, s.descending);
+        if (ordered)
+            sql += " ORDER BY " + order_by.join(", ") + ", " + quote_identifier(first) + ".ctid";
     }
     q.sql = sql;
     q.params = params;

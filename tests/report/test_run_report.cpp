@@ -488,6 +488,53 @@ TEST_F(report_run, TheLayoutReadsItsOwnFieldsAndTheServerTheJoinsAndTheSelection
     }
 }
 
+// A work table's records print in the order of the template's keys, null
+// before a day, and records of equal keys in the order they were written,
+// whichever way the keys run.
+TEST_F(report_run, AWorkTablePrintsInItsKeysOrderAndEqualKeysAsWritten)
+{
+    state.conn.run_sql("create temp table tie_rows (day date, n integer, label varchar(20))");
+    struct Row {
+        QVariant day;
+        int n;
+        const char* label;
+    };
+    // Written out of the keys' order; SECOND and THIRD share a day and number.
+    const Row rows[] = {
+        {QDate(2026, 5, 2), 1, "FIFTH"}, {QDate(2026, 5, 1), 2, "FOURTH"}, {QDate(2026, 5, 1), 1, "SECOND"},
+        {QVariant(QMetaType::fromType<QDate>()), 9, "FIRST"}, {QDate(2026, 5, 1), 1, "THIRD"},
+    };
+    for (const Row& r : rows)
+        state.conn.run_sql("insert into tie_rows (day, n, label) values (?, ?, ?)", {r.day, r.n, QString(r.label)});
+
+    struct Case {
+        const char* sort;
+        QStringList printed;
+    };
+    const Case cases[] = {
+        {"sort {tie_rows.day}\nsort {tie_rows.n}\n", {"FIRST", "SECOND", "THIRD", "FOURTH", "FIFTH"}},
+        {"sort desc {tie_rows.day}\nsort desc {tie_rows.n}\n", {"FIFTH", "FOURTH", "SECOND", "THIRD", "FIRST"}},
+    };
+    CatchPreviews previews;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sort);
+        const QByteArray text = QByteArray("from tie_rows\n") + c.sort +
+                                "band detail height=5\n"
+                                "  field x=0 w=60 {tie_rows.label}\n";
+        own_template("tie_rows.rpt", text.constData());
+        ReportRun run;
+        run.folder = "mas_rpts";
+        run.base_name = "tie_rows";
+        const ReportResult r = run_report(state, run);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        QStringList printed;
+        for (const QString& line : r.document->plain_text().split('\n'))
+            if (!line.trimmed().isEmpty())
+                printed << line.trimmed();
+        EXPECT_EQ(printed, c.printed);
+    }
+}
+
 namespace {
 
 // A progress that cancels at its n-th step (0: never) and counts the steps
