@@ -209,8 +209,11 @@ CREATE TABLE daybok (
 );
 CREATE INDEX daybok_vno ON daybok (vno, sl_no);
 CREATE INDEX daybok_vdate ON daybok (vdate);
-CREATE INDEX daybok_recact ON daybok (recact);
-CREATE INDEX daybok_payact ON daybok (payact);
+-- An account's rows of a period (the ledgers, the contra's day and month,
+-- the opening balance before a day) are read from these alone, by the
+-- account and then the day; an account's rows of any day too.
+CREATE INDEX daybok_recact_day ON daybok (recact, vdate);
+CREATE INDEX daybok_payact_day ON daybok (payact, vdate);
 -- A day-book row debits one account and credits another by an amount not
 -- below zero (the rest of what the books promise: code/065_book_guards.sql).
 ALTER TABLE daybok ADD CONSTRAINT daybok_amount_not_negative CHECK (amount >= 0);

@@ -437,6 +437,18 @@ void lines_share_their_bills_vat(GuardedSteps& steps)
     steps.sql("ALTER TABLE bills ENABLE TRIGGER USER");
 }
 
+// Step 13: an account's rows of the day book found by the account and the
+// day (sql/020_documents.sql) in place of each account's index alone: the
+// period's rows of an account were found as the account's rows of every day
+// beside the period's rows of every account.
+void day_book_accounts_by_day(GuardedSteps& steps)
+{
+    steps.sql("DROP INDEX IF EXISTS daybok_recact");
+    steps.sql("DROP INDEX IF EXISTS daybok_payact");
+    steps.sql("CREATE INDEX IF NOT EXISTS daybok_recact_day ON daybok (recact, vdate)");
+    steps.sql("CREATE INDEX IF NOT EXISTS daybok_payact_day ON daybok (payact, vdate)");
+}
+
 struct StructureStep {
     int number;
     void (*take)(GuardedSteps&);
@@ -464,6 +476,7 @@ const std::vector<StructureStep>& structure_steps()
         {10, lines_of_other_products},
         {11, sales_as_booked, {bill_sums_summary.table, product_month_sums_summary.table}},
         {12, lines_share_their_bills_vat, {bill_sums_summary.table, product_month_sums_summary.table}},
+        {13, day_book_accounts_by_day},
     };
     return steps;
 }

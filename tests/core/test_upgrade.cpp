@@ -722,3 +722,26 @@ TEST_F(UpgradeTest, AnOlderDataFilesLinesTakeTheirShareOfTheirBillsVat)
     EXPECT_EQ(kept_summary_drift(db(), product_month_sums_summary), "");
     EXPECT_EQ(db().scalar("select sale::text from bill_sums where cash_no = 17").toString(), "120000089.9900");
 }
+
+// A data file of step 12 found an account's rows of the day book by the
+// account alone (an index of each side's account): the upgrade puts the
+// indexes of the account and the day in their place, as a new data file
+// has them, and none of the account alone is left.
+TEST_F(UpgradeTest, AnOlderDataFileFindsAnAccountsDayBookRowsByTheDay)
+{
+    const QString made = "select string_agg(indexname || ': ' || indexdef, '; ' order by indexname) from pg_indexes "
+                         "where tablename = 'daybok' and indexdef ~ '\\((recact|payact)'";
+    const QString as_new = db().scalar(made).toString();
+    EXPECT_EQ(as_new.count("CREATE INDEX"), 2) << as_new.toStdString();
+    EXPECT_TRUE(as_new.contains("(recact, vdate)")) << as_new.toStdString();
+    EXPECT_TRUE(as_new.contains("(payact, vdate)")) << as_new.toStdString();
+    // As step 12 left a data file.
+    db().run_sql("drop index daybok_recact_day");
+    db().run_sql("drop index daybok_payact_day");
+    db().run_sql("create index daybok_recact on daybok (recact)");
+    db().run_sql("create index daybok_payact on daybok (payact)");
+    db().run_sql("update tarvo_schema set step = 12");
+    secure_data_file(harness_server(), db().params().database);
+    EXPECT_EQ(db().scalar("select step from tarvo_schema").toInt(), latest_structure_step());
+    EXPECT_EQ(db().scalar(made).toString().toStdString(), as_new.toStdString());
+}
