@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/msgbox.h"
+#include "core/program_log.h"
 #include "core/vat_shares.h"
 #include "figures.h"
 #include "held_lines.h"
@@ -242,6 +243,43 @@ void save_modified_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, Sa
                  .toLongLong());
 }
 
+// A SAVE holds its lines' batches and products, its products' months and
+// the counters' row from its first statement to its COMMIT, and the other
+// workstations' ADDs and SAVEs want the same rows. Its COMMIT gives them up
+// as soon as the server has written it, without waiting for the disk's
+// flush (the transaction's own setting; the session's stays for every other
+// transaction), and the bill is told saved only after wait_for_flush.
+void commit_before_flush(Db& t)
+{
+    t.scalar("select pg_catalog.set_config('synchronous_commit', 'off', true)");
+}
+
+// After a SAVE committed so: a transaction of its own that writes to the
+// server's log (a message no one reads) and commits with the session's
+// flush, which puts on disk everything written before it, the SAVE's COMMIT
+// among it. A connection lost before its answer leaves the SAVE maybe not on
+// disk (the server may have stopped): said as of a COMMIT whose answer was
+// lost. Any other failure leaves the COMMIT as answered: the server stands,
+// and its log writer flushes it within a moment.
+void wait_for_flush(Db& db)
+{
+    try {
+        db.scalar("select pg_catalog.pg_logical_emit_message(true, 'tarvo', '')");
+    } catch (const DbError& e) {
+        if (e.for_the_user()) {
+            // A word kept back from the SAVE's own COMMIT, told at the next
+            // command as before.
+            db.keep_for_user(e);
+            return;
+        }
+        if (e.connection_lost())
+            throw DbError(commit_unknown_state,
+                          "THE LAST SAVE MAY HAVE BEEN DONE: CHECK " +
+                              (db.written().isEmpty() ? QStringLiteral("IT BEFORE DOING IT AGAIN") : db.written()));
+        log_passed_over("the flush after a SAVE", e);
+    }
+}
+
 }  // namespace
 
 // ---- Checks ----
@@ -366,6 +404,7 @@ SaveOutcome save_bill(Db& db, const SaleBillMember& m, const SaveRequest& r)
     try {
         const TxOutcome tx = run_in_transaction(db, retry_limit_bill_save, [&](Db& t) {
             ++o.tries;
+            commit_before_flush(t);
             o.bill = SavedBill{};
             o.bill.slot = r.slot;
             o.bill.user_id = r.user_id;
@@ -379,6 +418,8 @@ SaveOutcome save_bill(Db& db, const SaleBillMember& m, const SaveRequest& r)
                 m.posting.step(t, m, o.bill);
         });
         o.ok = tx.ok;
+        if (tx.ok)
+            wait_for_flush(db);
         // The data file keeps a credit bill's receipts and returns with it
         // (sql/code/060_triggers_outstandings.sql): no passing conflict, so said.
         if (tx.sqlstate == "TV003")
