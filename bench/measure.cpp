@@ -1,6 +1,7 @@
 #include "measure.h"
 
 #include "core/datafile.h"
+#include "core/dates.h"
 #include "data_check/data_file_check.h"
 
 #include <QApplication>
@@ -399,10 +400,7 @@ void set_up()
     Db admin_db = Db::open(admin);
     DataFileInfo info;
     info.co_name = "BENCH PHARMACY";
-    const QDate today = QDate::currentDate();
-    const int year = today.month() >= 4 ? today.year() : today.year() - 1;
-    info.dt1 = QDate(year, 4, 1);
-    info.dt2 = QDate(year + 1, 3, 31);
+    std::tie(info.dt1, info.dt2) = financial_year_of(QDate::currentDate());
     admin_db.close();
     DataFileServer server;
     server.superuser = admin;

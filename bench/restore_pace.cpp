@@ -12,6 +12,7 @@
 // year is then not generated), and keeps the generated year's backup there
 // where it is not, for the next turn.
 #include "core/datafile.h"
+#include "core/dates.h"
 #include "core/dbserver.h"
 #include "datagen/generator.h"
 #include "maintenance/data_backup.h"
@@ -100,10 +101,7 @@ int main(int argc, char** argv)
         if (kept.isEmpty() || !QFileInfo::exists(kept)) {
             DataFileInfo info;
             info.co_name = "BENCH PHARMACY";
-            const QDate today = QDate::currentDate();
-            const int year = today.month() >= 4 ? today.year() : today.year() - 1;
-            info.dt1 = QDate(year, 4, 1);
-            info.dt2 = QDate(year + 1, 3, 31);
+            std::tie(info.dt1, info.dt2) = financial_year_of(QDate::currentDate());
             create_data_file(files, "restore_bench", info);
             gen::Sizes sizes = gen::Sizes{}.scaled(scale);
             {

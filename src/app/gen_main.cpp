@@ -3,6 +3,7 @@
 // data file. The password of the server role comes from PGPASSWORD, never
 // from the command line (where every user of the machine could read it).
 #include "core/datafile.h"
+#include "core/dates.h"
 #include "core/db.h"
 #include "core/settings.h"
 #include "datagen/generator.h"
@@ -44,9 +45,6 @@ bool read_count(const QCommandLineParser& p, const QString& name, int& value)
     value = v;
     return true;
 }
-
-// The financial year (April to March) that holds `day`.
-int year_of(const QDate& day) { return day.month() >= 4 ? day.year() : day.year() - 1; }
 
 }  // namespace
 
@@ -139,7 +137,8 @@ int main(int argc, char** argv)
         if (p.isSet("create")) {
             DataFileInfo info;
             info.co_name = p.value("company");
-            const int year = p.isSet("year") ? p.value("year").toInt() : year_of(QDate::currentDate());
+            const int year = p.isSet("year") ? p.value("year").toInt()
+                                                    : financial_year_of(QDate::currentDate()).first.year();
             if (year < 2000 || year > 2098) {
                 err() << "--year takes a year from 2000 to 2098\n";
                 return 2;

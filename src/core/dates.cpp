@@ -81,4 +81,10 @@ WholeMonths whole_months(const QDate& from, const QDate& until)
             QDate(until.year(), until.month(), 1)};
 }
 
+std::pair<QDate, QDate> financial_year_of(const QDate& day)
+{
+    const int y = day.month() >= 4 ? day.year() : day.year() - 1;
+    return {QDate(y, 4, 1), QDate(y + 1, 3, 31)};
+}
+
 }  // namespace tarvo

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <utility>
 
 namespace tarvo {
 
@@ -23,6 +24,9 @@ QDate parse_expiry(const QString& text);
 int month_key(const QDate& d);
 
 bool in_period(const QDate& d, const QDate& from, const QDate& to);
+
+// The April-to-March year a day falls in.
+std::pair<QDate, QDate> financial_year_of(const QDate& day);
 
 // The whole months of the days [from, until), as the firsts of months
 // [first, last); empty (first >= last) when no month lies wholly inside.

@@ -1,5 +1,6 @@
 #include "old_data_transfer.h"
 
+#include "core/dates.h"
 #include "core/return_rows.h"
 #include "core/saved_lines.h"
 #include "core/vat_classes.h"
@@ -405,12 +406,6 @@ const OldFileNeeds& transfer_needs()
           "narration"}},
     };
     return needs;
-}
-
-std::pair<QDate, QDate> financial_year_of(const QDate& day)
-{
-    const int y = day.month() >= 4 ? day.year() : day.year() - 1;
-    return {QDate(y, 4, 1), QDate(y + 1, 3, 31)};
 }
 
 Transferred transfer_old_data_file(Db& db)

@@ -29,7 +29,4 @@ struct Transferred {
 // CHANGED."), an empty line and the server's words; nothing is then changed.
 Transferred transfer_old_data_file(Db& db);
 
-// The April-to-March year a day falls in.
-std::pair<QDate, QDate> financial_year_of(const QDate& day);
-
 }  // namespace tarvo

@@ -1,6 +1,7 @@
 #include "server_setup.h"
 
 #include "core/datafile.h"
+#include "core/dates.h"
 #include "core/dbserver.h"
 #include "core/settings.h"
 #include "core/lock_holders.h"
@@ -365,12 +366,9 @@ bool ensure_demo_data_file(const ServerAccess& access, const QString& name, cons
     Db maintenance = Db::open(access.as_program(access.maintenance_db));
     if (database_exists(maintenance, name))
         return false;
-    const QDate today = QDate::currentDate();
-    const int y = today.month() >= 4 ? today.year() : today.year() - 1;
     DataFileInfo info;
     info.co_name = "DEMO MEDICALS";
-    info.dt1 = QDate(y, 4, 1);
-    info.dt2 = QDate(y + 1, 3, 31);
+    std::tie(info.dt1, info.dt2) = financial_year_of(QDate::currentDate());
     info.package1 = 2;
     // The demo's super user gets the password the settings name, so that it
     // can be logged on to at once.

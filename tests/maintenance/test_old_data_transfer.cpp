@@ -1,5 +1,6 @@
 #include "old_file_fixture.h"
 
+#include "core/dates.h"
 #include "data_check/data_file_check.h"
 #include "datagen/generator.h"
 #include "maintenance/kept_figures.h"
