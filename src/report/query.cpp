@@ -270,6 +270,19 @@ std::optional<RollupPlan> plan_rollup(const Template& t, const FieldCatalog& cat
     return plan;
 }
 
+// A day or a whole number of a column as an ORDER BY term: the column
+// itself, as an index of it reads it (a cast to bigint orders the same, but
+// no index of the column serves it, so the server sorts), nulls first as the
+// layout compares them. Empty for any other key.
+QString column_order(const FieldCatalog& catalog, const NodePtr& k, bool descending)
+{
+    const QString type = k && k->kind == Node::Kind::field ? catalog.type_of(k->table, k->column) : QString();
+    if (!(type == "date" || is_integer_type(type)) || !is_safe_identifier(k->table) || !is_safe_identifier(k->column))
+        return {};
+    return quote_identifier(k->table) + "." + quote_identifier(k->column) +
+           (descending ? " DESC NULLS LAST" : " ASC NULLS FIRST");
+}
+
 }  // namespace
 
 BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
@@ -395,25 +408,17 @@ BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
         QStringList order_by;
         QVariantList order_params;
         auto order_key = [&](const NodePtr& k, bool descending) {
-            QString text;
-            // A day or a whole number of a column is ordered by the column
-            // itself, as an index of it reads it (a cast to bigint orders the
-            // same, but no index of the column serves it, so the server sorts).
-            const QString type =
-                k && k->kind == Node::Kind::field ? catalog.type_of(k->table, k->column) : QString();
-            if ((type == "date" || is_integer_type(type)) && is_safe_identifier(k->table) &&
-                is_safe_identifier(k->column)) {
-                text = quote_identifier(k->table) + "." + quote_identifier(k->column);
-            } else {
-                QVariantList key_params;
-                ExactArithmetic writer(catalog, formulas, key_params);
-                const auto x = writer.write(k);
-                if (!x)
-                    return false;
-                text = x->text;
-                order_params += key_params;
+            if (const QString column = column_order(catalog, k, descending); !column.isEmpty()) {
+                order_by << column;
+                return true;
             }
-            order_by << text + (descending ? " DESC NULLS LAST" : " ASC NULLS FIRST");
+            QVariantList key_params;
+            ExactArithmetic writer(catalog, formulas, key_params);
+            const auto x = writer.write(k);
+            if (!x)
+                return false;
+            order_params += key_params;
+            order_by << x->text + (descending ? " DESC NULLS LAST" : " ASC NULLS FIRST");
             return true;
         };
         bool ordered = true;
@@ -455,13 +460,11 @@ BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
         QStringList order_by;
         bool ordered = !t.groups.empty() || !t.sort.empty();
         auto order_key = [&](const NodePtr& k, bool descending) {
-            const bool own = k && k->kind == Node::Kind::field && k->table.compare(first, Qt::CaseInsensitive) == 0 &&
-                             is_safe_identifier(k->table) && is_safe_identifier(k->column);
-            const QString type = own ? catalog.type_of(k->table, k->column) : QString();
-            if (!(type == "date" || is_integer_type(type)))
+            const bool own = k && k->kind == Node::Kind::field && k->table.compare(first, Qt::CaseInsensitive) == 0;
+            const QString column = own ? column_order(catalog, k, descending) : QString();
+            if (column.isEmpty())
                 return false;
-            order_by << quote_identifier(k->table) + "." + quote_identifier(k->column) +
-                            (descending ? " DESC NULLS LAST" : " ASC NULLS FIRST");
+            order_by << column;
             return true;
         };
         for (const Group& g : t.groups)
