@@ -257,9 +257,9 @@ void commit_before_flush(Db& t)
 // After a SAVE committed so: a transaction of its own that writes to the
 // server's log (a message no one reads) and commits with the session's
 // flush, which puts on disk everything written before it, the SAVE's COMMIT
-// among it. A connection lost before its answer leaves the SAVE maybe not on
-// disk (the server may have stopped): said as of a COMMIT whose answer was
-// lost. Any other failure leaves the COMMIT as answered: the server stands,
+// and its lines' ADDs (which commit so too, line_entry.cpp) among it. A
+// connection lost before its answer leaves the SAVE maybe not on disk (the
+// server may have stopped): said as of a COMMIT whose answer was lost. Any other failure leaves the COMMIT as answered: the server stands,
 // and its log writer flushes it within a moment.
 void wait_for_flush(Db& db)
 {

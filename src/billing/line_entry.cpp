@@ -184,6 +184,19 @@ SalePlan plan_sale_line(const SaleBillMember& m, const SaleEntry& e)
     return p;
 }
 
+// A sale line's ADD commits without waiting for the disk's flush (its
+// transaction's own setting, written into its one statement): the batch
+// and product rows it writes are given up as soon as the COMMIT is written,
+// where the other counters' ADDs and SAVEs of the same product waited out
+// the flush. The line is a draft: the SAVE's own flush (bill_save.cpp)
+// puts it on disk with everything written before it. A server that fails
+// before that flush (a crash, an immediate stop, the machine's power; a
+// clean stop writes its log out first) takes the line back together with
+// the units it took, and the SAVE, which counts the slot's lines, refuses
+// the bill (the lines are no longer the user's) rather than saving it short.
+const QString commit_without_flush =
+    QStringLiteral("pg_catalog.set_config('synchronous_commit', 'off', true)");
+
 LineWrite write_sale_line(Db& db, const SaleBillMember& m, const SaleEntry& e, const SalePlan& plan,
                           int user_id, int retry_limit)
 {
@@ -234,7 +247,8 @@ LineWrite write_sale_line(Db& db, const SaleBillMember& m, const SaleEntry& e, c
         w = write_keyed_row(
             db, retry_limit,
             "with " + bill_row +
-                "k as (select nextval('public.bills_code_seq') as bills_code) "
+                "k as (select nextval('public.bills_code_seq') as bills_code, " +
+                commit_without_flush + ") "
                 "insert into bills (code, inv_date, mcode, batch, exp_dt, sqty, rate, disc, mrp_in, invt_ref, "
                 "tax_act, tax_rate, sale_act, op, modify, sales_boy, userid, disc_4, disc_12, disc_0, vat4_amt, "
                 "vat12_amt, instance, sale4_amt, sale12_amt, sale0_amt, row_amt" +

@@ -21,7 +21,9 @@ inline QString saved_sale_line(const QString& alias = {})
     return "(" + a + "cash_no > 0 or " + a + "counter_no > 0 or " + a + "credit_no > 0)";
 }
 
-// The condition that a line is a saved document's, the debit note's too.
+// The condition that a line is a saved document's, the debit note's too,
+// spelled as the partial indexes of saved lines and of drafts (sql/490,
+// sql/510, sql/530) spell their predicate, so that they serve it.
 inline QString saved_bill_line(const QString& alias = {})
 {
     const QString a = alias.isEmpty() ? QString() : alias + ".";

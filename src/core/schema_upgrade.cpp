@@ -449,6 +449,15 @@ void day_book_accounts_by_day(GuardedSteps& steps)
     steps.sql("CREATE INDEX IF NOT EXISTS daybok_payact_day ON daybok (payact, vdate)");
 }
 
+// Step 14: the drafts among the bill lines found by their batch
+// (sql/530_bill_drafts.sql): the stock as on a day read every line of the
+// year to find them.
+void bill_drafts_index(GuardedSteps& steps)
+{
+    steps.sql("CREATE INDEX IF NOT EXISTS bills_drafts ON bills (invt_ref) INCLUDE (inv_date, sqty, saved_units) "
+              "WHERE NOT COALESCE(cash_no > 0 OR counter_no > 0 OR credit_no > 0 OR debit_no > 0, false)");
+}
+
 struct StructureStep {
     int number;
     void (*take)(GuardedSteps&);
@@ -477,6 +486,7 @@ const std::vector<StructureStep>& structure_steps()
         {11, sales_as_booked, {bill_sums_summary.table, product_month_sums_summary.table}},
         {12, lines_share_their_bills_vat, {bill_sums_summary.table, product_month_sums_summary.table}},
         {13, day_book_accounts_by_day},
+        {14, bill_drafts_index},
     };
     return steps;
 }

@@ -17,11 +17,19 @@ QString draft_line(const QString& alias)
 
 }  // namespace
 
+// The lines dated from the day, and the drafts dated before it or not at
+// all, each read through its own index (the lines of the days by
+// `bills_day_units` alone, the drafts by `bills_drafts`): in one condition
+// with an `or` the server read every line of the year, a table that a year
+// of a busy shop makes too large to stay in its buffers.
 QString units_taken_back()
 {
-    return "left join (select d.invt_ref, sum(bills_units_taken(d.sqty, d.saved_units)) as later from bills d "
-           "where d.inv_date >= ? or " +
-           draft_line("d") + " group by d.invt_ref) b on b.invt_ref = i.code ";
+    return "left join (select x.invt_ref, sum(x.units) as later from ("
+           "select d.invt_ref, bills_units_taken(d.sqty, d.saved_units) as units from bills d "
+           "where d.inv_date >= ? "
+           "union all select d.invt_ref, bills_units_taken(d.sqty, d.saved_units) from bills d where " +
+           draft_line("d") + " and not coalesce(d.inv_date >= ?, false)) x group by x.invt_ref) b "
+                             "on b.invt_ref = i.code ";
 }
 
 QString batch_units_as_saved(const QString& alias)
@@ -40,7 +48,7 @@ QString stock_as_on_rows()
 QVariantList stock_as_on_params(const QDate& as_on)
 {
     const QDate next = as_on.addDays(1);
-    return {next, next};
+    return {next, next, next};
 }
 
 Money closing_stock_value(Db& db, const QDate& as_on)

@@ -26,7 +26,7 @@ QString stock_as_on_rows();
 
 // The join of `inventory i` with the units its bill lines took that it
 // held at the end of a day (column `later` of `b`): the lines dated from
-// its one value, the day after, and every draft.
+// the day after, and every draft; its two values are that day, twice.
 QString units_taken_back();
 
 // The units a batch (`inventory` row of alias `alias`) holds as saved: its

@@ -61,7 +61,7 @@ FillResult fill_bank_statement(Db& db, const QDate& as_on, double percent)
                 "select i.mcode, coalesce(i.a_sqty, 0) + coalesce(b.later, 0), "
                 "i.l_cost_no_tax * (1 + 0.01 * cast(? as numeric)) from inventory i ") +
             units_taken_back() + "where i.vdate < ?",
-        {QString::number(percent, 'g', 15), next, next});
+        {QString::number(percent, 'g', 15), next, next, next});
 }
 
 FillResult make_not_sold_view(Db& db, const QDate& since)

@@ -1,5 +1,6 @@
 #include "core/datafile.h"
 #include "core/saved_lines.h"
+#include "core/stock_figures.h"
 #include "core/work_tables.h"
 #include "support/sessions.h"
 #include "support/test_db.h"
@@ -583,8 +584,8 @@ TEST(DataFileMaking, ADropOfItsRolesWaitsForAnotherDatabasesSetUp)
         << "the drop met the other change and left the owner's role";
 }
 
-// The readers of the saved lines are answered from the partial indexes whose
-// predicate is the saved-line rule: a predicate drifted from the program's
+// The readers of the saved lines, and of the drafts, are answered from the
+// partial indexes whose predicate is the saved-line rule: a predicate drifted from the program's
 // `saved_bill_line` or the data file's `bills_line_saved` leaves the server
 // no proof that the index holds the lines asked for, and it reads others.
 TEST_F(SchemaTest, TheSavedLineReadersUseTheirPartialIndexes)
@@ -592,6 +593,9 @@ TEST_F(SchemaTest, TheSavedLineReadersUseTheirPartialIndexes)
     db().begin();
     // A new data file's few rows are read whole unless that is ruled out.
     db().run_sql("set local enable_seqscan = off");
+    // A bitmap scan shows its index's predicate among the conditions it
+    // would check again on a page too large to list row by row.
+    db().run_sql("set local enable_bitmapscan = off");
     db().run_sql("set local plan_cache_mode = force_generic_plan");
     const auto plan = [this](const QString& sql) {
         QStringList lines;
@@ -615,6 +619,10 @@ TEST_F(SchemaTest, TheSavedLineReadersUseTheirPartialIndexes)
          "bills_saved_patient"},
         {"a patient's set held by a saved line, without a doctor",
          "execute held_without_doctor(row('O''NEIL', '', '', '', '', null))", "bills_saved_patient"},
+        {"the drafts a batch's units as saved add",
+         "select " + batch_units_as_saved("i") + " from inventory i where i.code = 7", "bills_drafts"},
+        {"the drafts the stock as on a day gives back",
+         QString(stock_as_on_rows()).replace("?", "'2026-03-01'::date"), "bills_drafts"},
     };
     // As `bill_patients_held` asks it, the set a bound value.
     db().run_sql(

@@ -745,3 +745,19 @@ TEST_F(UpgradeTest, AnOlderDataFileFindsAnAccountsDayBookRowsByTheDay)
     EXPECT_EQ(db().scalar("select step from tarvo_schema").toInt(), latest_structure_step());
     EXPECT_EQ(db().scalar(made).toString().toStdString(), as_new.toStdString());
 }
+
+// A data file of step 13 found the drafts among the bill lines by reading
+// every line: the upgrade makes their index as a new data file has it.
+TEST_F(UpgradeTest, AnOlderDataFileFindsTheDraftLinesByTheirIndex)
+{
+    const QString made =
+        "select coalesce(string_agg(indexdef, '; '), '') from pg_indexes where indexname = 'bills_drafts'";
+    const QString as_new = db().scalar(made).toString();
+    EXPECT_TRUE(as_new.contains("(invt_ref) INCLUDE (inv_date, sqty, saved_units) WHERE")) << as_new.toStdString();
+    // As step 13 left a data file.
+    db().run_sql("drop index bills_drafts");
+    db().run_sql("update tarvo_schema set step = 13");
+    secure_data_file(harness_server(), db().params().database);
+    EXPECT_EQ(db().scalar("select step from tarvo_schema").toInt(), latest_structure_step());
+    EXPECT_EQ(db().scalar(made).toString().toStdString(), as_new.toStdString());
+}

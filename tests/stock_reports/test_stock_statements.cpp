@@ -124,7 +124,8 @@ TEST_F(StockStatements, StockAsOnADay)
 // A cash bill held open for modification sells nothing before its SAVE:
 // its draft copy one unit more and a line of 4 added (as the screen leaves
 // them, dated with the saved bill) have taken their units from the batch,
-// yet every statement as on a day counts the bill as saved.
+// yet every statement as on a day counts the bill as saved, the day before
+// the drafts' own too (their units given back once).
 TEST_F(StockStatements, ABillHeldOpenCountsAsSaved)
 {
     db().run_sql("update bills set modify = 5, instance = 1 where cash_no = 1");
@@ -140,6 +141,7 @@ TEST_F(StockStatements, ABillHeldOpenCountsAsSaved)
         QString value;
     };
     const Case cases[] = {
+        {"01/03/26", {{1, 20, "8.00"}, {2, 10, "5.00"}}, "210.00"},
         {"02/03/26", {{1, 15, "8.00"}, {2, 10, "5.00"}}, "170.00"},
         {"31/03/26", {{1, 8, "8.00"}, {2, 10, "5.00"}}, "114.00"},
     };
