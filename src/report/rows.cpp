@@ -496,9 +496,7 @@ std::vector<std::int32_t> Rows::ranks(int column) const
         // a record's rank its text's (null before every text).
         std::vector<int> order(c.texts.size());
         std::iota(order.begin(), order.end(), 0);
-        auto cmp = [&](int a, int b) {
-            return Value::compare(Value::of_text(c.texts[size_t(a)]), Value::of_text(c.texts[size_t(b)]));
-        };
+        auto cmp = [&](int a, int b) { return Value::compare_texts(c.texts[size_t(a)], c.texts[size_t(b)]); };
         std::sort(order.begin(), order.end(), [&](int a, int b) { return cmp(a, b) < 0; });
         std::vector<std::int32_t> rank_of(c.texts.size(), 0);
         std::int32_t rank = 1;

@@ -233,6 +233,15 @@ QString Value::formatted(const QString& format) const
     }
 }
 
+int Value::compare_texts(const QString& a, const QString& b)
+{
+    const int c = QString::compare(a, b, Qt::CaseInsensitive);
+    if (c != 0)
+        return c < 0 ? -1 : 1;
+    const int s = QString::compare(a, b, Qt::CaseSensitive);
+    return s < 0 ? -1 : (s > 0 ? 1 : 0);
+}
+
 int Value::compare(const Value& a, const Value& b)
 {
     if (a.is_null() || b.is_null())
@@ -248,13 +257,8 @@ int Value::compare(const Value& a, const Value& b)
     switch (a.kind_) {
         case Kind::boolean:
             return int(a.b()) - int(b.b());
-        case Kind::text: {
-            const int c = QString::compare(a.s_, b.s_, Qt::CaseInsensitive);
-            if (c != 0)
-                return c < 0 ? -1 : 1;
-            const int s = QString::compare(a.s_, b.s_, Qt::CaseSensitive);
-            return s < 0 ? -1 : (s > 0 ? 1 : 0);
-        }
+        case Kind::text:
+            return compare_texts(a.s_, b.s_);
         case Kind::date:
             return a.n_ < b.n_ ? -1 : (a.n_ > b.n_ ? 1 : 0);
         default:

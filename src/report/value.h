@@ -44,6 +44,8 @@ public:
     // Ordering for sorting and group changes: null first, numbers by value,
     // dates by day, texts without regard to case and then with it.
     static int compare(const Value& a, const Value& b);
+    // Two texts in that order, without making values of them.
+    static int compare_texts(const QString& a, const QString& b);
     bool same_as(const Value& o) const { return compare(*this, o) == 0; }
 
 private:
