@@ -254,8 +254,9 @@ $$;
 -- Every trigger, refill and check of the data file asks this, and the
 -- server writes it into their statements as it stands, so that the
 -- partial indexes of saved lines (sql/490, sql/510) and of drafts
--- (sql/530), whose predicate is this condition spelled out, serve them: an index cannot name a function
--- the code's reinstall drops. Null where a line holds no numbers at all.
+-- (sql/530), whose predicate is this condition spelled out, serve them: an
+-- index cannot name a function the code's reinstall drops. Null where a
+-- line holds no numbers at all.
 CREATE FUNCTION bills_line_saved(l public.bills)
 RETURNS boolean LANGUAGE sql IMMUTABLE AS $$
     SELECT l.cash_no > 0 OR l.counter_no > 0 OR l.credit_no > 0 OR l.debit_no > 0

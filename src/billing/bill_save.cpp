@@ -251,7 +251,7 @@ void save_modified_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, Sa
 // transaction), and the bill is told saved only after wait_for_flush.
 void commit_before_flush(Db& t)
 {
-    t.scalar("select pg_catalog.set_config('synchronous_commit', 'off', true)");
+    t.scalar("select " + commit_without_flush());
 }
 
 // After a SAVE committed so: a transaction of its own that writes to the
@@ -259,8 +259,9 @@ void commit_before_flush(Db& t)
 // flush, which puts on disk everything written before it, the SAVE's COMMIT
 // and its lines' ADDs (which commit so too, line_entry.cpp) among it. A
 // connection lost before its answer leaves the SAVE maybe not on disk (the
-// server may have stopped): said as of a COMMIT whose answer was lost. Any other failure leaves the COMMIT as answered: the server stands,
-// and its log writer flushes it within a moment.
+// server may have stopped): said as of a COMMIT whose answer was lost. Any
+// other failure leaves the COMMIT as answered: the server stands, and its
+// log writer flushes it within a moment.
 void wait_for_flush(Db& db)
 {
     try {

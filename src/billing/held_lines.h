@@ -80,4 +80,12 @@ int release_drafts_of(Db& db, int user_id);
 // reloads the slot from the data file.
 EntryBox line_not_held_box();
 
+// The expression that lets the transaction it runs in commit without
+// waiting for the disk's flush (a sale line's ADD, a bill's SAVE); the
+// SAVE's flush after it puts them on disk (bill_save.cpp).
+inline QString commit_without_flush()
+{
+    return QStringLiteral("pg_catalog.set_config('synchronous_commit', 'off', true)");
+}
+
 }  // namespace tarvo::billing

@@ -194,8 +194,6 @@ SalePlan plan_sale_line(const SaleBillMember& m, const SaleEntry& e)
 // clean stop writes its log out first) takes the line back together with
 // the units it took, and the SAVE, which counts the slot's lines, refuses
 // the bill (the lines are no longer the user's) rather than saving it short.
-const QString commit_without_flush =
-    QStringLiteral("pg_catalog.set_config('synchronous_commit', 'off', true)");
 
 LineWrite write_sale_line(Db& db, const SaleBillMember& m, const SaleEntry& e, const SalePlan& plan,
                           int user_id, int retry_limit)
@@ -248,7 +246,7 @@ LineWrite write_sale_line(Db& db, const SaleBillMember& m, const SaleEntry& e, c
             db, retry_limit,
             "with " + bill_row +
                 "k as (select nextval('public.bills_code_seq') as bills_code, " +
-                commit_without_flush + ") "
+                commit_without_flush() + ") "
                 "insert into bills (code, inv_date, mcode, batch, exp_dt, sqty, rate, disc, mrp_in, invt_ref, "
                 "tax_act, tax_rate, sale_act, op, modify, sales_boy, userid, disc_4, disc_12, disc_0, vat4_amt, "
                 "vat12_amt, instance, sale4_amt, sale12_amt, sale0_amt, row_amt" +

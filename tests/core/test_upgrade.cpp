@@ -28,6 +28,15 @@ protected:
             db().commit();
     }
 
+    // A data file left at structure step `step` secured as the program
+    // secures it: it comes to the latest step.
+    void secure_from_step(int step)
+    {
+        db().run_sql("update tarvo_schema set step = ?", {step});
+        secure_data_file(harness_server(), db().params().database);
+        EXPECT_EQ(db().scalar("select step from tarvo_schema").toInt(), latest_structure_step());
+    }
+
     // A kept summary the upgrade made: its rows as `shown` (a select ending
     // in "from ") gives them are `made`, the table is the data file owner's,
     // and after `change` its triggers keep what its rows give, `after`.
@@ -681,9 +690,7 @@ TEST_F(UpgradeTest, AnOlderDataFilesKeptSalesBecomeTheBookedAmounts)
     const QString months = "select string_agg(concat_ws(' ', month, op, sale), '; ' order by op) "
                            "from product_month_sums";
     ASSERT_EQ(db().scalar(bills).toString(), "1 4 1 120000000.0000 99999999.9999; 2 17 3 44.2644 30.9999");
-    db().run_sql("update tarvo_schema set step = 10");
-    secure_data_file(harness_server(), db().params().database);
-    EXPECT_EQ(db().scalar("select step from tarvo_schema").toInt(), latest_structure_step());
+    secure_from_step(10);
     EXPECT_EQ(kept_summary_drift(db(), bill_sums_summary), "");
     EXPECT_EQ(kept_summary_drift(db(), product_month_sums_summary), "");
     EXPECT_EQ(db().scalar(bills).toString(), "1 4 1 120000000.0000 100000000.00; 2 17 3 44.2700 31.00");
@@ -713,9 +720,7 @@ TEST_F(UpgradeTest, AnOlderDataFilesLinesTakeTheirShareOfTheirBillsVat)
     // The data file's code of that step named no share.
     db().run_sql("drop trigger bills_to_product_months_change on bills");
     db().run_sql("alter table bills drop column vat_share");
-    db().run_sql("update tarvo_schema set step = 11");
-    secure_data_file(harness_server(), db().params().database);
-    EXPECT_EQ(db().scalar("select step from tarvo_schema").toInt(), latest_structure_step());
+    secure_from_step(11);
     EXPECT_EQ(db().scalar("select string_agg(code || ':' || vat_share, ' ' order by code) from bills").toString(),
               "1:1.23 2:1.23 3:1.24 4:0.00 5:1.23");
     EXPECT_EQ(kept_summary_drift(db(), bill_sums_summary), "");
@@ -740,9 +745,7 @@ TEST_F(UpgradeTest, AnOlderDataFileFindsAnAccountsDayBookRowsByTheDay)
     db().run_sql("drop index daybok_payact_day");
     db().run_sql("create index daybok_recact on daybok (recact)");
     db().run_sql("create index daybok_payact on daybok (payact)");
-    db().run_sql("update tarvo_schema set step = 12");
-    secure_data_file(harness_server(), db().params().database);
-    EXPECT_EQ(db().scalar("select step from tarvo_schema").toInt(), latest_structure_step());
+    secure_from_step(12);
     EXPECT_EQ(db().scalar(made).toString().toStdString(), as_new.toStdString());
 }
 
@@ -756,8 +759,6 @@ TEST_F(UpgradeTest, AnOlderDataFileFindsTheDraftLinesByTheirIndex)
     EXPECT_TRUE(as_new.contains("(invt_ref) INCLUDE (inv_date, sqty, saved_units) WHERE")) << as_new.toStdString();
     // As step 13 left a data file.
     db().run_sql("drop index bills_drafts");
-    db().run_sql("update tarvo_schema set step = 13");
-    secure_data_file(harness_server(), db().params().database);
-    EXPECT_EQ(db().scalar("select step from tarvo_schema").toInt(), latest_structure_step());
+    secure_from_step(13);
     EXPECT_EQ(db().scalar(made).toString().toStdString(), as_new.toStdString());
 }
