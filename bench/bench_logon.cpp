@@ -231,10 +231,14 @@ Years::~Years()
     }
 }
 
+// The look the start form takes ahead of the list, kept for the next list.
+std::unique_ptr<StrayTableLook> look_ahead;
+
 void list_years(bool look)
 {
     Years& y = kept_until_tear_down<Years>();
-    const std::vector<DataFileRow> rows = list_data_files(y.access, y.names, ListingOptions{look});
+    const std::vector<DataFileRow> rows = list_data_files(y.access, y.names, ListingOptions{look, look_ahead.get()});
+    look_ahead.reset();
     if (rows.size() != size_t(y.names.size()))
         throw std::runtime_error("the list shows " + std::to_string(rows.size()) + " of " +
                                  std::to_string(y.names.size()) + " data files");
@@ -263,9 +267,25 @@ void register_logon()
                   }});
     // "List Datafiles" on the server's workstation: the list read from the
     // maintenance database's catalog, and each current data file looked
-    // into for tables not the program's; the same list without that look.
+    // into for tables not the program's, by the look the start form took
+    // ahead (ended before the click, as a user reads the form first), or by
+    // the list itself (a list again); the same list without that look; the
+    // look ahead alone.
     const auto years_made = [](Db&, long) { kept_until_tear_down<Years>(); };
-    add_measured({"logon/list_20_data_files", Floor::select, 20, [](Db&, long) { list_years(true); }, years_made});
+    add_measured({"logon/list_20_data_files", Floor::select, 20, [](Db&, long) { list_years(true); },
+                  [](Db&, long) {
+                      Years& y = kept_until_tear_down<Years>();
+                      look_ahead = std::make_unique<StrayTableLook>(y.access);
+                      look_ahead->tables_of(y.access, y.names.front());  // waits for it
+                  }});
+    add_measured({"logon/list_20_data_files_looking", Floor::select, 20, [](Db&, long) { list_years(true); },
+                  years_made});
+    add_measured({"logon/look_ahead_20_data_files", Floor::select, 20,
+                  [](Db&, long) {
+                      Years& y = kept_until_tear_down<Years>();
+                      StrayTableLook(y.access).tables_of(y.access, y.names.front());
+                  },
+                  years_made});
     add_measured({"logon/list_20_data_files_unlooked", Floor::select, 20, [](Db&, long) { list_years(false); },
                   years_made});
     add_measured({"logon/main_window_shown", Floor::select, 50,

@@ -201,7 +201,7 @@ std::vector<DataFileRow> list_data_files(const ServerAccess& access, const QStri
     try {
         if (options.make_roles) {
             bring_stale_data_files_up_to_date(access, catalog, names);
-            name_stray_tables(access, catalog, names);
+            name_stray_tables(access, catalog, names, options.looked_ahead);
         }
         for (const DatabaseInCatalog& d : databases_in_catalog(catalog, names)) {
             const std::optional<DataFileRow> row =

@@ -17,6 +17,8 @@
 
 namespace tarvo {
 
+class StrayTableLook;
+
 struct DataFileUser {
     int userid = 0;
     QString name;  // as kept: lower case
@@ -98,6 +100,9 @@ struct ListingOptions {
     // earlier version (or not yet its owner's) the program's own first
     // ("List Datafiles"; the internet variant does not).
     bool make_roles = true;
+    // The look for tables not the program's taken ahead of this list
+    // (StrayTableLook), where one was.
+    StrayTableLook* looked_ahead = nullptr;
 };
 
 // The data files among `candidates`, read as the listing role

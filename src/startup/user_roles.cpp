@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <future>
 #include <optional>
 #include <thread>
 
@@ -560,48 +561,120 @@ void secure_held_data_files(const ServerAccess& access)
     secure_each(access, held);
 }
 
-void name_stray_tables(const ServerAccess& access, Db& catalog, const QStringList& names)
+namespace {
+
+// A current data file's tables not the program's, as its owner's log-on
+// shows them; empty where it could not be looked into (`passed`).
+struct StrayLook {
+    QString name;
+    QStringList found;
+    std::optional<DbError> passed;
+};
+
+// The current data files among `databases` (listed by this version, with
+// an owner): the others are brought up by the securing, which names their
+// tables. Each with what its listing names.
+std::vector<std::pair<QString, QStringList>> current_data_files(const std::vector<DatabaseInCatalog>& databases)
 {
-    if (access.owner_secret.isEmpty())
-        return;  // not the server's workstation
-    const DataFileServer server = access.data_file_server();
-    struct Look {
-        QString name;
-        QStringList listed;
-        bool changed = false;
-        std::optional<DbError> passed;
-    };
-    std::vector<Look> looks;
-    for (const DatabaseInCatalog& d : databases_in_catalog(catalog, names)) {
+    std::vector<std::pair<QString, QStringList>> out;
+    for (const DatabaseInCatalog& d : databases) {
         if (d.is_template || !d.has_owner)
             continue;
         const std::optional<DataFileRow> listed = data_file_listing(d.name, d.comment);
-        if (!listed || !listing_current(*listed))
-            continue;  // brought up by the securing, which names them
-        looks.push_back({d.name, listed->strays, false, std::nullopt});
+        if (listed && listing_current(*listed))
+            out.emplace_back(d.name, listed->strays);
     }
-    // Each file looked at over its owner's log-on, all at once, not one
-    // after another: a shop adds a data file every year.
-    {
-        std::vector<std::thread> lookers;
-        for (Look& look : looks)
-            lookers.emplace_back([&server, &look] {
-                try {
-                    ConnParams p = server.owner(look.name);
-                    p.catalog_search_path = true;
-                    Db o = Db::open(p);
-                    look.changed = tables_not_the_programs(o) != look.listed;
-                } catch (const DbError& e) {
-                    look.passed = e;
-                }
-            });
-        for (std::thread& t : lookers) t.join();
-    }
+    return out;
+}
+
+// Each of `names` looked into over its owner's log-on, all at once, not one
+// after another: a shop adds a data file every year.
+std::vector<StrayLook> look_for_stray_tables(const DataFileServer& server, const QStringList& names)
+{
+    std::vector<StrayLook> looks;
+    for (const QString& name : names) looks.push_back({name, {}, std::nullopt});
+    std::vector<std::thread> lookers;
+    for (StrayLook& look : looks)
+        lookers.emplace_back([&server, &look] {
+            try {
+                ConnParams p = server.owner(look.name);
+                p.catalog_search_path = true;
+                Db o = Db::open(p);
+                look.found = tables_not_the_programs(o);
+            } catch (const DbError& e) {
+                look.passed = e;
+            }
+        });
+    for (std::thread& t : lookers) t.join();
+    return looks;
+}
+
+bool same_server(const ServerAccess& a, const ServerAccess& b)
+{
+    return a.host == b.host && a.port == b.port && a.maintenance_db == b.maintenance_db &&
+           a.admin_role == b.admin_role && a.owner_secret == b.owner_secret;
+}
+
+}  // namespace
+
+StrayTableLook::StrayTableLook(const ServerAccess& access) : access_(access)
+{
+    if (access.owner_secret.isEmpty())
+        return;  // not the server's workstation: nothing to look at
+    found_ = std::async(std::launch::async, [access] {
+        QHash<QString, QStringList> found;
+        try {
+            Db catalog = Db::open(access.as_admin(access.maintenance_db));
+            QStringList names;
+            for (const auto& [name, listed] :
+                 current_data_files(databases_in_catalog(catalog, catalog_candidates(catalog))))
+                names << name;
+            catalog.close();
+            for (const StrayLook& look : look_for_stray_tables(access.data_file_server(), names))
+                if (!look.passed)
+                    found.insert(look.name, look.found);
+        } catch (const DbError&) {
+            // the list looks for itself
+        }
+        return found;
+    });
+}
+
+StrayTableLook::~StrayTableLook()
+{
+    if (found_.valid())
+        found_.wait();
+}
+
+std::optional<QStringList> StrayTableLook::tables_of(const ServerAccess& access, const QString& name)
+{
+    if (found_.valid())
+        got_ = found_.get();
+    if (!same_server(access, access_) || !got_.contains(name))
+        return std::nullopt;
+    return got_.value(name);
+}
+
+void name_stray_tables(const ServerAccess& access, Db& catalog, const QStringList& names, StrayTableLook* ahead)
+{
+    if (access.owner_secret.isEmpty())
+        return;  // not the server's workstation
     QStringList changed;
-    for (const Look& look : looks) {
+    QStringList to_look;
+    QHash<QString, QStringList> listed_of;
+    for (const auto& [name, listed] : current_data_files(databases_in_catalog(catalog, names))) {
+        const std::optional<QStringList> found = ahead ? ahead->tables_of(access, name) : std::nullopt;
+        if (!found) {
+            to_look << name;
+            listed_of.insert(name, listed);
+        } else if (*found != listed) {
+            changed << name;
+        }
+    }
+    for (const StrayLook& look : look_for_stray_tables(access.data_file_server(), to_look)) {
         if (look.passed)
             log_passed_over("looking for tables not the program's", *look.passed);
-        else if (look.changed)
+        else if (look.found != listed_of.value(look.name))
             changed << look.name;
     }
     // A current data file secured again only to name its tables: one that

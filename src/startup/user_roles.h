@@ -14,8 +14,11 @@
 #include "core/db.h"
 #include "server_place.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <future>
+#include <optional>
 #include <vector>
 
 namespace tarvo {
@@ -147,6 +150,32 @@ void bring_stale_data_files_up_to_date(const ServerAccess& access, Db& catalog, 
 // start lasts no longer than the hold. Nothing is done elsewhere.
 void secure_held_data_files(const ServerAccess& access);
 
+// The look name_stray_tables takes, taken ahead: begun as the start form
+// opens, on threads of its own, while the user reads the form, so that the
+// list of data files that follows opens no owner's log-on for the files it
+// looked into. Each current data file's tables not the program's, as its
+// owner's log-on showed them then: a table made between the look and the
+// list is named by the next list. Nothing is looked at but on the server's
+// workstation; a file it could not look into, or a list of another server,
+// is looked at by the list itself.
+class StrayTableLook {
+public:
+    explicit StrayTableLook(const ServerAccess& access);
+    ~StrayTableLook();  // waits for the look to end
+    StrayTableLook(const StrayTableLook&) = delete;
+    StrayTableLook& operator=(const StrayTableLook&) = delete;
+
+    // `name`'s tables not the program's as the look found them (waiting for
+    // it to end); none where it did not look into `name` over `access`'s
+    // server.
+    std::optional<QStringList> tables_of(const ServerAccess& access, const QString& name);
+
+private:
+    ServerAccess access_;
+    std::future<QHash<QString, QStringList>> found_;
+    QHash<QString, QStringList> got_;
+};
+
 // On the server's workstation, the current data files among `names` whose
 // tables that are not the program's (stray_table_names) are not those their
 // listing names (a table made since their last securing, or one dropped)
@@ -154,7 +183,10 @@ void secure_held_data_files(const ServerAccess& access);
 // its owner's log-on, all of them at once, not one after another; one that
 // cannot be looked at or secured now is passed over and stays listed as it
 // was.
-void name_stray_tables(const ServerAccess& access, Db& catalog, const QStringList& names);
+// `ahead`, where given, is the look taken ahead of the list: each file it
+// looked into is not looked into again.
+void name_stray_tables(const ServerAccess& access, Db& catalog, const QStringList& names,
+                       StrayTableLook* ahead = nullptr);
 
 // The databases among `names` that hold a data file of an earlier version
 // the program cannot make its own: no listing, no owner role (made before

@@ -249,6 +249,35 @@ TEST_F(LogonTest, AStrayTableIsNamedByTheListAndStopsNoLogOn)
     EXPECT_EQ(rows[0].strays, QStringList{});
 }
 
+// The look taken ahead of the list, as the start form opens: the list after
+// it names what the look found without looking again, and the next list
+// what was made in between. A look taken over another access than the
+// list's leaves the list to look itself.
+TEST_F(LogonTest, TheLookTakenAheadNamesTheTablesForTheListAfterIt)
+{
+    Db& o = file.db();
+    const ServerAccess access = harness_access();
+    const auto listed = [&](StrayTableLook* ahead) {
+        const std::vector<DataFileRow> rows = list_data_files(access, {file.name()}, ListingOptions{true, ahead});
+        return rows.size() == 1 ? rows[0].strays : QStringList{"(not listed)"};
+    };
+    o.run_sql("create table d_souza_ledger (amount numeric)");
+    ASSERT_EQ(listed(nullptr), QStringList{"d_souza_ledger"});
+
+    StrayTableLook ahead(access);
+    EXPECT_EQ(ahead.tables_of(access, file.name()), QStringList{"d_souza_ledger"});
+    o.run_sql("create table walk_in_notes (note text)");
+    EXPECT_EQ(listed(&ahead), QStringList{"d_souza_ledger"});
+    EXPECT_EQ(listed(nullptr), (QStringList{"d_souza_ledger", "walk_in_notes"}));
+
+    ServerAccess elsewhere = access;
+    elsewhere.maintenance_db = "template1";
+    StrayTableLook of_another(elsewhere);
+    EXPECT_EQ(of_another.tables_of(elsewhere, file.name()), (QStringList{"d_souza_ledger", "walk_in_notes"}));
+    o.run_sql("create table \"o'neil_cards\" (card text)");
+    EXPECT_EQ(listed(&of_another), (QStringList{"d_souza_ledger", "o'neil_cards", "walk_in_notes"}));
+}
+
 // A schema of the shop's own with its rows, made by the server's superuser
 // and opened to every role, beside a schema that holds only a function: the
 // next list on the server's computer secures the data file, keeps the

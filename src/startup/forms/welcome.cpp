@@ -172,6 +172,9 @@ void welcome::Form_Load()
     state_.db_port = QString::number(place.port);
     // No data source to register: the program connects with its settings.
     Text1->setText(state_.db_server);
+    // The list's look into every current data file for tables not the
+    // program's is begun now, while the form is read.
+    stray_look_ = std::make_unique<StrayTableLook>(server_access(state_.app_path, state_.db_server, state_.db_port));
 
     resize(px(15360), px(11520));
     fit_form_to_screen(15360, 11520, this);
@@ -275,7 +278,8 @@ void welcome::Command1_Click()
         state_.ask(settings_problem, mb_exclamation, "TARVO");
     state_.datafile_list = candidates;
     // Read: the form waits no longer, whatever the listing has to say.
-    const std::vector<DataFileRow> rows = list_data_files(access, candidates, ListingOptions{true});
+    const std::vector<DataFileRow> rows = list_data_files(access, candidates, ListingOptions{true, stray_look_.get()});
+    stray_look_.reset();  // a list again looks again
     Command1->setText("&List Datafiles");
     show_listing(rows);
     const QStringList out_of_sight = data_files_out_of_sight(access, candidates);

@@ -6,11 +6,13 @@
 
 #include "startup/datafile_list.h"
 #include "startup/server_place.h"
+#include "startup/user_roles.h"
 #include "frmlogin.h"
 #include "startup_hooks.h"
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 class QLineEdit;
 class QPushButton;
@@ -86,6 +88,8 @@ private:
     SharedState& state_;
     StartupHooks hooks_;
     QPointer<frmLogin> login_;
+    // The first list's look into the data files, taken while the form is read.
+    std::unique_ptr<StrayTableLook> stray_look_;
     bool ended_ = false;
 };
 
