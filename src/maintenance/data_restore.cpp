@@ -844,7 +844,6 @@ QString read_backup(const QString& named_file, const RestoreCopyFolder& own, Bac
 // version's structure (and checked once committed), written anew from the
 // rows for an older one.
 struct RestorePlan {
-    QSet<QString> tables;
     QSet<QString> sequences;
     std::vector<BackupContents::Entry> entries;  // the entries taken
     QStringList left_out;    // tables of the backup not the program's
@@ -875,7 +874,6 @@ RestorePlan plan_restore(const BackupRead& read)
                 continue;
             plan.summaries_taken.insert(e.name);
         }
-        plan.tables.insert(e.name);
         plan.entries.push_back(e);
     }
     for (const QString& t : read.contents.rows_of)
