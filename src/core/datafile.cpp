@@ -232,7 +232,7 @@ int drop_unfinished_data_files(const DataFileServer& server)
 
 void create_data_file(const DataFileServer& server, const QString& name, const DataFileInfo& info,
                       const std::function<void(Db&)>& fill, const std::function<void()>& committed,
-                      const Securing* how)
+                      const Securing* how, const std::function<void(Db&)>& load)
 {
     const QString quoted = quote_identifier(name);  // refuses an unsafe name before anything is done
     Db admin = Db::open(server.superuser);
@@ -279,6 +279,15 @@ void create_data_file(const DataFileServer& server, const QString& name, const D
                 "insert into public.user_verifiers (userid, verifier) values (1, ?) "
                 "on conflict (userid) do update set verifier = excluded.verifier",
                 {info.super_verifier});
+        if (load) {
+            // The schema committed, the database still marked unfinished
+            // and open to its owner alone: `load` writes rows on sessions
+            // of its own, the fill follows in a transaction of its own.
+            db.commit();
+            load(db);
+            db.begin();
+            db.run_sql("set local search_path = public, pg_catalog");
+        }
         if (fill)
             fill(db);
         db.run_sql("set local search_path = pg_catalog, pg_temp");

@@ -93,10 +93,17 @@ QString data_file_owner_password(const QString& owner_secret, const QString& dat
 // keeps the file or drops it as the server holds it. Once committed the
 // data file is made the program's own (secure_data_file) as `how` says
 // when it is read, after `fill` (none: the plain securing).
+// `load`, where given, runs between the schema and `fill`: the schema's
+// transaction committed first (the database still marked unfinished, not
+// listed, and open to its owner alone), `load` runs on the owner's
+// connection outside any transaction and may write on sessions of the
+// owner's own, each in transactions of its own; `fill` and the rest follow
+// in a transaction of their own. Whatever `load` wrote goes with the
+// database on a failure, or at the next start, as above.
 struct Securing;
 void create_data_file(const DataFileServer& server, const QString& name, const DataFileInfo& info,
                       const std::function<void(Db&)>& fill = {}, const std::function<void()>& committed = {},
-                      const Securing* how = nullptr);
+                      const Securing* how = nullptr, const std::function<void(Db&)>& load = {});
 // The data file was made (its transaction committed and the server said
 // so), but a step that follows (the record of its making or of its code,
 // its securing and users' roles) was not done, for `why`: the program's

@@ -33,8 +33,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <tuple>
 
 namespace tarvo {
 
@@ -186,7 +191,8 @@ void take_verifiers_of_source(const ServerAccess& access, Db& owner, const QStri
 // marks of the structure steps the data file it was made from had taken.
 struct BackupContents {
     struct Entry {
-        QString line;  // the list's line, which the tool takes back to restore that entry alone
+        qint64 id = 0;  // the entry's number in the backup
+        QString line;   // the list's line, which the tool takes back to restore that entry alone
         QString kind;  // "TABLE DATA" or "SEQUENCE SET"
         QString name;
     };
@@ -199,7 +205,7 @@ struct BackupContents {
 
 BackupContents read_contents(const QString& listing)
 {
-    static const QRegularExpression entry(R"(^\d+; \d+ \d+ (.+?) (\S+) (\S+) (\S+)\s*$)");
+    static const QRegularExpression entry(R"(^(\d+); \d+ \d+ (.+?) (\S+) (\S+) (\S+)\s*$)");
     static const QRegularExpression database_comment(R"(^\d+; 0 0 COMMENT - DATABASE \S+ \S+\s*$)");
     BackupContents c;
     for (const QString& line : listing.split('\n')) {
@@ -212,9 +218,9 @@ BackupContents read_contents(const QString& listing)
         const QRegularExpressionMatch m = entry.match(line);
         if (!m.hasMatch())
             continue;
-        const QString kind = m.captured(1);
-        const QString schema = m.captured(2);
-        const QString name = m.captured(3);
+        const QString kind = m.captured(2);
+        const QString schema = m.captured(3);
+        const QString name = m.captured(4);
         if (kind == "TABLE")
             c.tables.insert(schema + "." + name);
         if (kind == "TABLE DATA")
@@ -223,7 +229,7 @@ BackupContents read_contents(const QString& listing)
             continue;
         c.objects.insert(kind + " " + name);
         if (kind == "TABLE DATA" || kind == "SEQUENCE SET")
-            c.entries.push_back({line, kind, name});
+            c.entries.push_back({m.captured(1).toLongLong(), line, kind, name});
     }
     return c;
 }
@@ -389,9 +395,14 @@ struct RowsRead {
 // entry's statement are the file's: nothing of them runs. A text there that
 // is not the tool's own plain form refuses the file. `tables` names the
 // tables whose rows are taken (a TABLE DATA entry of any other is refused),
-// `sequences` the sequences. `status` is told of each table as its rows begin.
+// `sequences` the sequences; `columns_of` holds the columns of the program's
+// tables. `status` is told of each table as its rows begin, `began` once
+// the server took its COPY; the reading stops, refused, where `stop` is
+// set.
 RowsRead write_rows(Db& o, const QString& file, const QString& list, const QSet<QString>& tables,
-                    const QSet<QString>& sequences, const std::function<void(const QString&)>& status)
+                    const QSet<QString>& sequences, QHash<QString, QSet<QString>> columns_of,
+                    const std::function<void(const QString&)>& status, const std::function<void()>& began,
+                    const std::atomic<bool>& stop)
 {
     static const QRegularExpression entry_head(R"(^-- (Data for )?Name: )");
     static const QRegularExpression copy_head(R"(^COPY public\.([a-z_][a-z0-9_]*) \((.*)\) FROM stdin;$)");
@@ -412,19 +423,14 @@ RowsRead write_rows(Db& o, const QString& file, const QString& list, const QSet<
     qint64 rows_sent = 0;  // of the table being copied
     QSet<QString> copied;  // the tables whose rows came
     bool damaged = false;
-    QHash<QString, QSet<QString>> columns_of;
-    for (const QVariantMap& c : o.rows("select c.relname::text as t, a.attname::text as col "
-                                       "from pg_catalog.pg_attribute a join pg_catalog.pg_class c "
-                                       "on c.oid = a.attrelid where c.relnamespace = "
-                                       "'public'::pg_catalog.regnamespace and c.relkind = 'r' "
-                                       "and a.attnum > 0 and not a.attisdropped"))
-        columns_of[c.value("t").toString()].insert(c.value("col").toString());
     auto flush = [&] {
         if (!pending.isEmpty() && copying)
             copying->put(pending.constData(), pending.size());
         pending.clear();
     };
     const ToolReading tool = read_with_tool(file, list, [&](const char* data, qsizetype size) {
+        if (stop.load(std::memory_order_relaxed))
+            return false;
         if (copying) {
             if (size == 2 && data[0] == '\\' && data[1] == '.') {
                 flush();
@@ -484,6 +490,8 @@ RowsRead write_rows(Db& o, const QString& file, const QString& list, const QSet<
             }
             copying.emplace(o, "COPY public." + quote_identifier(table) + " (" + quoted.join(", ") +
                                    ") FROM STDIN");
+            if (began)
+                began();
             return true;
         }
         if (const QRegularExpressionMatch m = setval.match(line); m.hasMatch()) {
@@ -587,16 +595,16 @@ std::optional<int> listed_step(const QString& file, const BackupContents& c)
 
 // What of the program's tables a COPY would keep up row by row, dropped
 // before the rows go in and made once after them, each by one sort: the
-// keys (`keys`, statements that make them again, in the restore's
-// transaction) and the indexes no key stands on (`indexes`, built once the
-// rows are committed).
+// keys (`keys`, statements that make them again, each in the transaction
+// that writes its table's rows) and the indexes no key stands on
+// (`indexes`, built once the rows are committed).
 struct DroppedIndex {
     QString table;
     QString definition;
 };
 
 struct Dropped {
-    QStringList keys;
+    std::vector<DroppedIndex> keys;
     std::vector<DroppedIndex> indexes;
 };
 
@@ -614,31 +622,30 @@ Dropped drop_keys_and_indexes(Db& o)
         o.run_sql("drop index public." + i.value("name").toString());
     }
     for (const QVariantMap& k :
-         o.rows("select pg_catalog.quote_ident(t.relname) as t, pg_catalog.quote_ident(k.conname) as name, "
+         o.rows("select pg_catalog.quote_ident(t.relname) as t, t.relname::text as table_name, "
+                "pg_catalog.quote_ident(k.conname) as name, "
                 "pg_catalog.pg_get_constraintdef(k.oid) as def from pg_catalog.pg_constraint k "
                 "join pg_catalog.pg_class t on t.oid = k.conrelid "
                 "where t.relnamespace = 'public'::pg_catalog.regnamespace and t.relkind = 'r' "
                 "and k.contype in ('p', 'u') order by t.relname, k.conname")) {
         const QString table = "alter table public." + k.value("t").toString();
-        dropped.keys << table + " add constraint " + k.value("name").toString() + " " + k.value("def").toString();
+        dropped.keys.push_back({k.value("table_name").toString(), table + " add constraint " +
+                                                                      k.value("name").toString() + " " +
+                                                                      k.value("def").toString()});
         o.run_sql(table + " drop constraint " + k.value("name").toString());
     }
     return dropped;
 }
 
 // The sessions of the owner's log-on that a restore's last work runs on
-// side by side: the index builds and the kept summaries' checks take each
-// a core of the server, and a table's index builds share what the system
-// caches of it.
+// side by side: the rows' COPYs, the index builds and the kept summaries'
+// checks take each a core of the server, and a table's index builds share
+// what the system caches of it.
 constexpr int restore_sessions = 4;
 
-// The indexes dropped for the rows built again, and the kept summaries a
-// backup gave checked against the rows, side by side on sessions of the
-// owner's log-on to the committed data file: the statements of the
-// largest tables first. Returns the summaries whose kept rows differ from
-// what the rows give.
-QSet<QString> build_and_check(const ConnParams& owner, const std::vector<DroppedIndex>& indexes,
-                              const QSet<QString>& summaries_taken)
+// As many sessions of the owner's log-on (`owner`) as a restore works on,
+// in the program's schema.
+std::vector<Db> open_sessions(const ConnParams& owner)
 {
     std::vector<Db> sessions;
     for (int i = 0; i < restore_sessions; ++i) {
@@ -646,6 +653,17 @@ QSet<QString> build_and_check(const ConnParams& owner, const std::vector<Dropped
         // The data file's schema is the program's, made by the restore.
         sessions.back().run_sql("set search_path = public, pg_catalog");
     }
+    return sessions;
+}
+
+// The indexes dropped for the rows built again, and the kept summaries a
+// backup gave checked against the rows, side by side on `sessions` (of the
+// owner's log-on to the data file, which see the rows): the statements of
+// the largest tables first. Returns the summaries whose kept rows differ
+// from what the rows give.
+QSet<QString> build_and_check(std::vector<Db>& sessions, const std::vector<DroppedIndex>& indexes,
+                              const QSet<QString>& summaries_taken)
+{
     QHash<QString, qint64> size;
     for (const QVariantMap& t : sessions.front().rows(
              "select c.relname::text as t, pg_catalog.pg_relation_size(c.oid) as size from pg_catalog.pg_class c "
@@ -663,9 +681,13 @@ QSet<QString> build_and_check(const ConnParams& owner, const std::vector<Dropped
         if (summaries_taken.contains(k.table))
             work.push_back({size.value(k.rows), kept_summary_drift_count(k), k.table});
     for (const DroppedIndex& i : indexes) work.push_back({size.value(i.table), i.definition, {}});
-    std::stable_sort(work.begin(), work.end(), [](const Work& a, const Work& b) {
-        return a.summary.isEmpty() != b.summary.isEmpty() ? b.summary.isEmpty() : a.size > b.size;
-    });
+    // Of one table's indexes, the GIN ones (of trigrams) take longest,
+    // then the widest (the longest definitions).
+    const auto weight = [](const Work& w) {
+        return std::tuple(w.summary.isEmpty() ? 0 : 1, w.size, w.statement.contains(" USING gin ") ? 1 : 0,
+                          w.statement.size());
+    };
+    std::stable_sort(work.begin(), work.end(), [&](const Work& a, const Work& b) { return weight(a) > weight(b); });
     QStringList statements;
     for (const Work& w : work) statements << w.statement;
     const std::vector<QVariant> values = run_side_by_side(sessions, statements);
@@ -681,8 +703,10 @@ QSet<QString> build_and_check(const ConnParams& owner, const std::vector<Dropped
 // of the rows of an entry it lists. A header whose count of entries was
 // changed lists fewer than the file holds, and the tool's list alone looks
 // whole (a backup of another database, say). Empty where the file is of a
-// format version this reading does not know.
-std::optional<bool> contents_end_at_the_rows(const QString& file)
+// format version this reading does not know. `sizes` gets the bytes of
+// each entry's rows in the file by its number, where the file says where
+// they are.
+std::optional<bool> contents_end_at_the_rows(const QString& file, QHash<qint64, qint64>& sizes)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
@@ -727,8 +751,10 @@ std::optional<bool> contents_end_at_the_rows(const QString& file)
     if (!ok || entries < 0 || entries > f.size())
         return false;
     QSet<qint64> ids;
+    std::vector<std::pair<qint64, qint64>> at;  // where each entry's rows begin, and its number
     for (qint64 e = 0; e < entries && ok; ++e) {
-        ids.insert(read_int());
+        const qint64 id = read_int();
+        ids.insert(id);
         read_int();  // whether it has rows
         for (int i = 0; i < 4; ++i) skip_text();  // catalog ids, its name, its kind
         read_int();  // its section
@@ -737,10 +763,20 @@ std::optional<bool> contents_end_at_the_rows(const QString& file)
         for (int i = minor >= 14 ? 8 : 7; i > 0; --i) skip_text();
         while (ok && skip_text()) {
         }  // what it depends on
-        bytes(1 + offset_size);  // where its rows are
+        // Where its rows are, when the file says so.
+        const QByteArray where = bytes(1 + offset_size);
+        if (ok && where[0] == 2) {
+            quint64 offset = 0;
+            for (int i = offset_size; i >= 1; --i) offset = (offset << 8) | quint8(where[i]);
+            if (offset < quint64(f.size()))
+                at.push_back({qint64(offset), id});
+        }
     }
     if (!ok)
         return false;
+    std::sort(at.begin(), at.end());
+    for (size_t i = 0; i < at.size(); ++i)
+        sizes.insert(at[i].second, (i + 1 < at.size() ? at[i + 1].first : f.size()) - at[i].first);
     if (f.atEnd())
         return true;
     const QByteArray block = bytes(1);
@@ -758,6 +794,7 @@ std::optional<bool> contents_end_at_the_rows(const QString& file)
 struct BackupRead {
     QString file;  // the restore's own copy
     BackupContents contents;
+    QHash<qint64, qint64> sizes;  // the bytes of each entry's rows, by its number, where the file says
     int step = 0;
 };
 
@@ -775,7 +812,7 @@ QString read_backup(const QString& named_file, const RestoreCopyFolder& own, Bac
     if (!listed.ok())
         return unlisted_text(shown, listed);
     // A list cut short by a damaged header is no list of another database.
-    if (contents_end_at_the_rows(read.file) == false)
+    if (contents_end_at_the_rows(read.file, read.sizes) == false)
         return damaged_text(shown);
     read.contents = read_contents(listed.output);
     // A data file's backup holds its firm and its users: one of another
@@ -807,9 +844,8 @@ QString read_backup(const QString& named_file, const RestoreCopyFolder& own, Bac
 // version's structure (and checked once committed), written anew from the
 // rows for an older one.
 struct RestorePlan {
-    QSet<QString> tables;
     QSet<QString> sequences;
-    QStringList list_lines;  // the restore tool's list of the entries taken
+    std::vector<BackupContents::Entry> entries;  // the entries taken
     QStringList left_out;    // tables of the backup not the program's
     QSet<QString> summaries_taken;
 };
@@ -824,7 +860,7 @@ RestorePlan plan_restore(const BackupRead& read)
     for (const BackupContents::Entry& e : read.contents.entries) {
         if (e.kind == "SEQUENCE SET") {
             plan.sequences.insert(e.name);
-            plan.list_lines << e.line;
+            plan.entries.push_back(e);
             continue;
         }
         if (work.contains(e.name) || e.name == "tarvo_schema")
@@ -838,8 +874,7 @@ RestorePlan plan_restore(const BackupRead& read)
                 continue;
             plan.summaries_taken.insert(e.name);
         }
-        plan.tables.insert(e.name);
-        plan.list_lines << e.line;
+        plan.entries.push_back(e);
     }
     for (const QString& t : read.contents.rows_of)
         if (!t.startsWith("public."))
@@ -851,45 +886,249 @@ RestorePlan plan_restore(const BackupRead& read)
 // the damaged backup's words by the restore.
 const char reading_failed[] = "reading failed";
 
+// The backup's rows as the restore loads them: each table's entries (a
+// table's rows come once, whatever entries they are in) or the values of
+// the sequences, with the restore tool's list of them (a file in the
+// restore's folder) and the bytes of their rows in the backup.
+struct LoadPart {
+    QString table;  // none: the sequences
+    QString list;
+    qint64 size = 0;
+    RowsRead read;
+};
+
+// The parts of the entries `plan` takes, in the backup's order, their lists
+// written into `own`. Empty words when they are written; else why not.
+QString plan_parts(const BackupRead& read, const RestorePlan& plan, const RestoreCopyFolder& own,
+                   std::vector<LoadPart>& parts)
+{
+    QHash<QString, size_t> part_of;
+    QStringList lines;
+    for (const BackupContents::Entry& e : plan.entries) {
+        const QString table = e.kind == "TABLE DATA" ? e.name : QString();
+        auto at = part_of.find(table);
+        if (at == part_of.end()) {
+            at = part_of.insert(table, parts.size());
+            parts.push_back({table, {}, 0, {}});
+            lines << QString();
+        }
+        parts[*at].size += read.sizes.value(e.id);
+        lines[qsizetype(*at)] += e.line + "\n";
+    }
+    for (size_t i = 0; i < parts.size(); ++i) {
+        QFile list(own.file_path(QString("rows_%1.list").arg(i)));
+        if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            list.write(lines[qsizetype(i)].toUtf8()) != lines[qsizetype(i)].toUtf8().size())
+            return "The restore's list cannot be written: " + list.errorString();
+        parts[i].list = list.fileName();
+    }
+    return {};
+}
+
+// What the loading of the rows leaves for the restore's transaction.
+struct Loaded {
+    Dropped dropped;  // the keys not made again yet (of tables without rows), the indexes
+    QStringList left_out_columns;
+};
+
+// The data file whose schema is committed, still marked unfinished and the
+// restore's, loaded on sessions of the owner's log-on (`owner`) side by
+// side, as many as `restore_sessions`: on `o`, in a transaction of its own,
+// the rows of the schema's own making taken out and the keys and indexes
+// dropped; then each part of the rows, the largest first, on the next
+// session free, in a transaction of its own, written past the triggers,
+// with its table's keys made again after them: the keys stand when its rows
+// are committed. Each session checks its rows as `write_rows` does. The
+// sessions' words are told by `status` on the caller's thread, one table
+// begun at a time: a table's word is told before its COPY is begun, and the
+// next once the server took it or refused it. The first failure stops
+// every session; it is thrown once all of them ended. Where `build_indexes`
+// says so (an older structure's backup, whose upgrade steps the securing
+// takes on a data file with its indexes), the indexes are built after the
+// rows on sessions side by side too.
+Loaded load_restored_rows(Db& o, const ConnParams& owner, const QString& file, const RestorePlan& plan,
+                          std::vector<LoadPart>& parts, bool build_indexes,
+                          const std::function<void(const QString&)>& status)
+{
+    Loaded loaded;
+    QHash<QString, QSet<QString>> columns_of;
+    o.begin();
+    {
+        // The program's tables hold the backup's rows alone: none of those
+        // the schema writes into a new data file.
+        QStringList all;
+        for (const QString& t : program_table_names())
+            if (t != "tarvo_schema" &&
+                o.scalar("select pg_catalog.to_regclass(?) is not null", {"public." + quote_identifier(t)})
+                    .toBool())
+                all << "public." + quote_identifier(t);
+        if (!all.isEmpty())
+            o.run_sql("truncate " + all.join(", "));
+        loaded.dropped = drop_keys_and_indexes(o);
+        for (const QVariantMap& c : o.rows("select c.relname::text as t, a.attname::text as col "
+                                           "from pg_catalog.pg_attribute a join pg_catalog.pg_class c "
+                                           "on c.oid = a.attrelid where c.relnamespace = "
+                                           "'public'::pg_catalog.regnamespace and c.relkind = 'r' "
+                                           "and a.attnum > 0 and not a.attisdropped"))
+            columns_of[c.value("t").toString()].insert(c.value("col").toString());
+    }
+    o.commit();
+
+    std::vector<size_t> order(parts.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return parts[a].size > parts[b].size; });
+    QSet<QString> tables;
+    for (const LoadPart& part : parts) tables.insert(part.table);
+    QHash<QString, QStringList> keys_of;
+    std::vector<DroppedIndex> keys_left;
+    for (const DroppedIndex& k : loaded.dropped.keys) {
+        if (tables.contains(k.table))
+            keys_of[k.table] << k.definition;
+        else
+            keys_left.push_back(k);
+    }
+    loaded.dropped.keys = keys_left;
+
+    // A session is its thread's own, opened there.
+    const size_t sessions = std::min<size_t>(restore_sessions, parts.size());
+
+    std::mutex m;                // guards what follows
+    std::condition_variable cv;  // any of it changed
+    size_t next = 0;             // in `order`
+    size_t running = sessions;
+    std::optional<QString> word;  // a session's word, not yet told
+    std::optional<DbError> failure;
+    std::exception_ptr other_failure;
+    std::atomic<bool> stop = false;
+    std::mutex beginning;  // held by the session whose table is being begun
+    struct Stopped {};
+    const auto failed = [&](const std::optional<DbError>& e) {
+        std::lock_guard<std::mutex> lock(m);
+        if (!failure && !other_failure) {
+            if (e)
+                failure = e;
+            else
+                other_failure = std::current_exception();
+        }
+        stop = true;
+        cv.notify_all();
+    };
+    std::vector<std::thread> loaders;
+    for (size_t i = 0; i < sessions; ++i)
+        loaders.emplace_back([&] {
+            std::optional<Db> session;
+            try {
+                session = Db::open(owner);
+            } catch (const DbError& e) {
+                failed(e);
+            }
+            for (; session;) {
+                Db& s = *session;
+                size_t p;
+                {
+                    std::lock_guard<std::mutex> lock(m);
+                    if (stop || next == order.size())
+                        break;
+                    p = order[next++];
+                }
+                LoadPart& part = parts[p];
+                // Released once the table's COPY was taken or refused, and
+                // the refusal recorded.
+                std::unique_lock<std::mutex> begun(beginning, std::defer_lock);
+                try {
+                    const auto tell = [&](const QString& text) {
+                        begun.lock();
+                        std::unique_lock<std::mutex> lock(m);
+                        if (stop)
+                            throw Stopped{};
+                        word = text;
+                        cv.notify_all();
+                        cv.wait(lock, [&] { return !word || stop; });
+                        if (stop)
+                            throw Stopped{};
+                    };
+                    s.begin();
+                    write_past_triggers(s, [&] {
+                        try {
+                            part.read = write_rows(s, file, part.list,
+                                                   part.table.isEmpty() ? QSet<QString>{} : QSet<QString>{part.table},
+                                                   part.table.isEmpty() ? plan.sequences : QSet<QString>{},
+                                                   columns_of, tell, [&] { begun.unlock(); }, stop);
+                        } catch (const DbError& e) {
+                            if (e.sqlstate() == "XX001")
+                                throw DbError("XX001", reading_failed);
+                            throw;
+                        }
+                    });
+                    for (const QString& k : keys_of.value(part.table)) s.run_sql(k);
+                    s.commit();
+                } catch (const Stopped&) {
+                } catch (const DbError& e) {
+                    failed(e);
+                } catch (...) {
+                    failed(std::nullopt);
+                }
+            }
+            std::lock_guard<std::mutex> lock(m);
+            --running;
+            cv.notify_all();
+        });
+    {
+        std::unique_lock<std::mutex> lock(m);
+        for (;;) {
+            cv.wait(lock, [&] { return word || running == 0; });
+            if (!word)
+                break;
+            if (!stop && status) {
+                const QString text = *word;
+                lock.unlock();
+                try {
+                    status(text);
+                } catch (...) {
+                    lock.lock();
+                    word.reset();
+                    lock.unlock();
+                    failed(std::nullopt);
+                }
+                lock.lock();
+            }
+            word.reset();
+            cv.notify_all();
+        }
+    }
+    for (std::thread& t : loaders) t.join();
+    if (failure)
+        throw *failure;
+    if (other_failure)
+        std::rethrow_exception(other_failure);
+    for (const LoadPart& part : parts) loaded.left_out_columns << part.read.left_out_columns;
+    if (build_indexes) {
+        std::vector<Db> builders = open_sessions(owner);
+        build_and_check(builders, loaded.dropped.indexes, {});
+        loaded.dropped.indexes.clear();
+    }
+    return loaded;
+}
+
 // What a restore's filling leaves for the steps after its commit.
 struct Filled {
     std::vector<DroppedIndex> indexes;  // dropped for the rows, not yet built again
     QStringList left_out_columns;
 };
 
-// The new data file's transaction, on its owner's connection `o`: the rows
-// of the schema's own making taken out, the keys and indexes dropped, the
-// backup's rows written past the triggers and the keys made again; then
-// the firm and users checked, the verifiers of the data file it was made
-// from taken, the super user's password asked for where he has none (into
-// `how`), and an older structure's step set for the upgrade the securing
-// takes.
-Filled fill_restored_file(Db& o, const ServerAccess& access, const BackupRead& read, const RestorePlan& plan,
-                          const QString& list, const std::function<QString()>& ask_super_password, Securing& how,
-                          const std::function<void(const QString&)>& status)
+// The new data file's last transaction, on its owner's connection `o`,
+// once its rows are loaded (`loaded`): the keys of the tables without rows
+// made again; then the firm and users checked, the verifiers of the data
+// file it was made from taken, the super user's password asked for where
+// he has none (into `how`), and an older structure's step set for the
+// upgrade the securing takes.
+Filled fill_restored_file(Db& o, const ServerAccess& access, const BackupRead& read, Loaded& loaded,
+                          const std::function<QString()>& ask_super_password, Securing& how)
 {
-    // The program's tables hold the backup's rows alone: none of those the
-    // schema writes into a new data file.
-    QStringList all;
-    for (const QString& t : program_table_names())
-        if (t != "tarvo_schema" &&
-            o.scalar("select pg_catalog.to_regclass(?) is not null", {"public." + quote_identifier(t)}).toBool())
-            all << "public." + quote_identifier(t);
-    if (!all.isEmpty())
-        o.run_sql("truncate " + all.join(", "));
-    Dropped dropped = drop_keys_and_indexes(o);
-    RowsRead rows;
-    write_past_triggers(o, [&] {
-        try {
-            rows = write_rows(o, read.file, list, plan.tables, plan.sequences, status);
-        } catch (const DbError& e) {
-            if (e.sqlstate() == "XX001")
-                throw DbError("XX001", reading_failed);
-            throw;
-        }
-    });
+    Dropped& dropped = loaded.dropped;
     // The keys stand when the rows are committed.
-    for (const QString& k : dropped.keys) o.run_sql(k);
+    for (const DroppedIndex& k : dropped.keys) o.run_sql(k.definition);
     if (!o.scalar("select exists (select 1 from public.super) and exists (select 1 from public.users)").toBool())
         throw DbError("02000", "THE BACKUP HOLDS NO DATA FILE: NO FIRM OR NO USERS ARE IN IT. "
                                "NOTHING RESTORED.");
@@ -930,33 +1169,31 @@ Filled fill_restored_file(Db& o, const ServerAccess& access, const BackupRead& r
     }
     // The steps of an upgrade from the backup's structure on are taken when
     // the data file is made the program's own, on a data file with its
-    // indexes (a step may make one of them).
-    if (read.step < latest_structure_step()) {
-        for (const DroppedIndex& i : dropped.indexes) o.run_sql(i.definition);
-        dropped.indexes.clear();
+    // indexes (a step may make one of them), which the loading built.
+    if (read.step < latest_structure_step())
         o.run_sql("update public.tarvo_schema set step = ?", {read.step});
-    }
-    return {dropped.indexes, rows.left_out_columns};
+    return {dropped.indexes, loaded.left_out_columns};
 }
 
 // The committed data file, still the restore's (its mark stands until the
 // end), finished on the owner's log-on: the indexes built and the kept
 // summaries checked on sessions side by side, which see the rows; the
 // summaries the backup gave kept where they are what the rows give, any
-// other written anew from the rows; the row keys' sequences past the rows.
+// other written anew from the rows, side by side too (each refill writes
+// its own table alone); the row keys' sequences past the rows.
 void finish_restored_file(const ConnParams& owner, const std::vector<DroppedIndex>& indexes,
                           const QSet<QString>& summaries_taken)
 {
-    const QSet<QString> differing = build_and_check(owner, indexes, summaries_taken);
-    Db o = Db::open(owner);
-    // The data file's schema is the program's, made by the restore.
-    o.run_sql("set search_path = public, pg_catalog");
+    std::vector<Db> sessions = open_sessions(owner);
+    const QSet<QString> differing = build_and_check(sessions, indexes, summaries_taken);
+    QStringList refills;
     for (const KeptSummary& k : kept_summaries)
         if (!summaries_taken.contains(k.table) || differing.contains(k.table))
-            o.scalar(QString("select public.%1()").arg(k.refill));
+            refills << QString("select public.%1()").arg(k.refill);
+    run_side_by_side(sessions, refills);
     // A backup of an earlier version holds no values of the row keys'
     // sequences: they go on past its rows.
-    raise_row_keys(o);
+    raise_row_keys(sessions.front());
 }
 
 // Whatever a failed restore made dropped, its roles and its mark with it;
@@ -1045,13 +1282,10 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
         return r;
     const RestorePlan plan = plan_restore(read);
     QStringList left_out = plan.left_out;
-    QTemporaryFile list(own.file_path("restore_XXXXXX.list"));
-    if (!list.open()) {
-        r.detail = "The restore's list cannot be written: " + list.errorString();
+    std::vector<LoadPart> parts;
+    r.detail = plan_parts(read, plan, own, parts);
+    if (!r.detail.isEmpty())
         return r;
-    }
-    list.write(plan.list_lines.join('\n').toUtf8() + "\n");
-    list.close();
 
     // From the mark on, whatever the restore made is dropped when it fails:
     // at once, or at the next start when the server cannot be reached now.
@@ -1077,13 +1311,16 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
     Filled filled;
     tell("CREATING DATABASE");
     try {
+        Loaded loaded;
         create_data_file(
             server, name, DataFileInfo{},
+            [&](Db& o) { filled = fill_restored_file(o, access, read, loaded, ask_super_password, how); },
+            [&] { tell("SECURING NEW FILE"); }, &how,
             [&](Db& o) {
                 tell("EMPTYING NEW FILE");
-                filled = fill_restored_file(o, access, read, plan, list.fileName(), ask_super_password, how, tell);
-            },
-            [&] { tell("SECURING NEW FILE"); }, &how);
+                loaded = load_restored_rows(o, server.owner(name), read.file, plan, parts,
+                                            read.step < latest_structure_step(), tell);
+            });
     } catch (const DbError& e) {
         return failed(e.message() == reading_failed ? damaged_text(named_file)
                                                     : restore_failure(e, step_of(named_file), name));

@@ -134,3 +134,45 @@ INSTANTIATE_TEST_SUITE_P(
             s += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
         return s;
     });
+
+namespace {
+
+class RestoreUnderWay : public ServerCut, public ::testing::Test {};
+
+}  // namespace
+
+// The tables' rows go in on several sessions, each committed on its own
+// before the file is whole: meanwhile the file is neither listed nor open
+// to a log-on, and a start elsewhere leaves it; the restore then ends whole.
+TEST_F(RestoreUnderWay, RowsCommittedBeforeTheFileIsWholeAreNobodysYet)
+{
+    ASSERT_FALSE(server.made.isEmpty());
+    const DataFileServer files = server.access.data_file_server();
+    make_closing_year();
+    QTemporaryDir dir;
+    const QString backup = backup_file_path(dir.path(), "cut0910");
+    ASSERT_TRUE(make_backup(server.access.as_owner("cut0910"), "cut0910", backup).ok());
+
+    int tables_begun = 0;
+    int looked = 0;
+    const RestoreResult r = restore_data_file(server.access, "back0910", backup, {}, [&](const QString& text) {
+        // From the fifth table on, a session has committed a part before.
+        if (!text.startsWith("RESTORING ") || ++tables_begun < 5)
+            return;
+        ++looked;
+        const Held now = held("back0910");
+        EXPECT_TRUE(now.database) << text.toStdString();
+        EXPECT_FALSE(now.listed) << text.toStdString();
+        EXPECT_FALSE(now.ready) << text.toStdString();
+        EXPECT_EQ(drop_unfinished_data_files(files), 0) << text.toStdString();
+        EXPECT_EQ(drop_left_over_restores(files), 0) << text.toStdString();
+    });
+    ASSERT_EQ(r.outcome, RestoreOutcome::restored) << r.detail.toStdString();
+    EXPECT_GT(looked, 0);
+    const Held after = held("back0910");
+    EXPECT_TRUE(after.listed);
+    EXPECT_TRUE(after.ready);
+    const char* count = "select count(*) from public.bills";
+    EXPECT_EQ(Db::open(server.access.as_owner("back0910")).scalar(count).toLongLong(),
+              Db::open(server.access.as_owner("cut0910")).scalar(count).toLongLong());
+}
