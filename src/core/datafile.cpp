@@ -1,6 +1,8 @@
 // A data file made: the database, its schema, its `super` row and the
-// accounts' names of its regime in one transaction; and the drop of those
-// whose making was cut off.
+// accounts' names of its regime in one transaction (a restore commits the
+// schema first and writes its rows in transactions of their own before the
+// last, the database still marked unfinished); and the drop of those whose
+// making was cut off.
 
 #include "data_file_parts.h"
 #include "datafile.h"
@@ -207,8 +209,8 @@ int drop_unfinished_data_files(const DataFileServer& server)
                 admin.scalar(QString(marked) + " and d.datname = ?", {mark, name}).isValid();
             if (!still_marked)
                 continue;
-            // Only an empty one: whatever the mark says, a database holding
-            // tables is a data file. Its owner looks.
+            // Only an empty one: a database holding tables is left to its
+            // making's row or its restore's mark. Its owner looks.
             Db look = Db::open(server.owner(name));
             const bool empty =
                 look.scalar(

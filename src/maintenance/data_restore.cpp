@@ -1000,80 +1000,97 @@ Loaded load_restored_rows(Db& o, const ConnParams& owner, const QString& file, c
     std::optional<QString> word;  // a session's word, not yet told
     std::optional<DbError> failure;
     std::exception_ptr other_failure;
+    QString failed_table;  // the part's whose failure was the first
     std::atomic<bool> stop = false;
     std::mutex beginning;  // held by the session whose table is being begun
     struct Stopped {};
-    const auto failed = [&](const std::optional<DbError>& e) {
+    const auto failed = [&](const std::optional<DbError>& e, const QString& table) {
         std::lock_guard<std::mutex> lock(m);
         if (!failure && !other_failure) {
             if (e)
                 failure = e;
             else
                 other_failure = std::current_exception();
+            failed_table = table;
         }
         stop = true;
         cv.notify_all();
     };
-    std::vector<std::thread> loaders;
-    for (size_t i = 0; i < sessions; ++i)
-        loaders.emplace_back([&] {
-            std::optional<Db> session;
+    const auto load = [&] {
+        std::optional<Db> session;
+        try {
+            session = Db::open(owner);
+        } catch (const DbError& e) {
+            failed(e, {});
+        } catch (...) {
+            failed(std::nullopt, {});
+        }
+        for (; session;) {
+            Db& s = *session;
+            size_t p;
+            {
+                std::lock_guard<std::mutex> lock(m);
+                if (stop || next == order.size())
+                    break;
+                p = order[next++];
+            }
+            LoadPart& part = parts[p];
+            // Released once the table's COPY was taken or refused, and
+            // the refusal recorded.
+            std::unique_lock<std::mutex> begun(beginning, std::defer_lock);
             try {
-                session = Db::open(owner);
+                const auto tell = [&](const QString& text) {
+                    begun.lock();
+                    std::unique_lock<std::mutex> lock(m);
+                    if (stop)
+                        throw Stopped{};
+                    word = text;
+                    cv.notify_all();
+                    cv.wait(lock, [&] { return !word || stop; });
+                    if (stop)
+                        throw Stopped{};
+                };
+                s.begin();
+                write_past_triggers(s, [&] {
+                    try {
+                        part.read = write_rows(s, file, part.list,
+                                               part.table.isEmpty() ? QSet<QString>{} : QSet<QString>{part.table},
+                                               part.table.isEmpty() ? plan.sequences : QSet<QString>{},
+                                               columns_of, tell, [&] { begun.unlock(); }, stop);
+                    } catch (const DbError& e) {
+                        if (e.sqlstate() == "XX001")
+                            throw DbError("XX001", reading_failed);
+                        throw;
+                    }
+                });
+                for (const QString& k : keys_of.value(part.table)) s.run_sql(k);
+                s.commit();
+            } catch (const Stopped&) {
             } catch (const DbError& e) {
-                failed(e);
+                failed(e, part.table);
+            } catch (...) {
+                failed(std::nullopt, part.table);
             }
-            for (; session;) {
-                Db& s = *session;
-                size_t p;
-                {
-                    std::lock_guard<std::mutex> lock(m);
-                    if (stop || next == order.size())
-                        break;
-                    p = order[next++];
-                }
-                LoadPart& part = parts[p];
-                // Released once the table's COPY was taken or refused, and
-                // the refusal recorded.
-                std::unique_lock<std::mutex> begun(beginning, std::defer_lock);
-                try {
-                    const auto tell = [&](const QString& text) {
-                        begun.lock();
-                        std::unique_lock<std::mutex> lock(m);
-                        if (stop)
-                            throw Stopped{};
-                        word = text;
-                        cv.notify_all();
-                        cv.wait(lock, [&] { return !word || stop; });
-                        if (stop)
-                            throw Stopped{};
-                    };
-                    s.begin();
-                    write_past_triggers(s, [&] {
-                        try {
-                            part.read = write_rows(s, file, part.list,
-                                                   part.table.isEmpty() ? QSet<QString>{} : QSet<QString>{part.table},
-                                                   part.table.isEmpty() ? plan.sequences : QSet<QString>{},
-                                                   columns_of, tell, [&] { begun.unlock(); }, stop);
-                        } catch (const DbError& e) {
-                            if (e.sqlstate() == "XX001")
-                                throw DbError("XX001", reading_failed);
-                            throw;
-                        }
-                    });
-                    for (const QString& k : keys_of.value(part.table)) s.run_sql(k);
-                    s.commit();
-                } catch (const Stopped&) {
-                } catch (const DbError& e) {
-                    failed(e);
-                } catch (...) {
-                    failed(std::nullopt);
-                }
+        }
+        std::lock_guard<std::mutex> lock(m);
+        --running;
+        cv.notify_all();
+    };
+    std::vector<std::thread> loaders;
+    for (size_t i = 0; i < sessions; ++i) {
+        try {
+            loaders.emplace_back(load);
+        } catch (...) {
+            // No thread to be had: the sessions begun stop, and the
+            // restore fails.
+            {
+                std::lock_guard<std::mutex> lock(m);
+                running -= sessions - i;
             }
-            std::lock_guard<std::mutex> lock(m);
-            --running;
-            cv.notify_all();
-        });
+            failed(std::nullopt, {});
+            break;
+        }
+    }
     {
         std::unique_lock<std::mutex> lock(m);
         for (;;) {
@@ -1089,7 +1106,7 @@ Loaded load_restored_rows(Db& o, const ConnParams& owner, const QString& file, c
                     lock.lock();
                     word.reset();
                     lock.unlock();
-                    failed(std::nullopt);
+                    failed(std::nullopt, {});
                 }
                 lock.lock();
             }
@@ -1098,6 +1115,11 @@ Loaded load_restored_rows(Db& o, const ConnParams& owner, const QString& file, c
         }
     }
     for (std::thread& t : loaders) t.join();
+    // A failure names the table it met, whatever other sessions began
+    // since (a row the server refused is told at its COPY's end, a key
+    // twice when the key is made).
+    if (failure && status && !failed_table.isEmpty() && failure->message() != QLatin1String(reading_failed))
+        status("RESTORING " + failed_table.toUpper());
     if (failure)
         throw *failure;
     if (other_failure)

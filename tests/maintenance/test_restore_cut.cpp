@@ -142,8 +142,8 @@ class RestoreUnderWay : public ServerCut, public ::testing::Test {};
 }  // namespace
 
 // The tables' rows go in on several sessions, each committed on its own
-// before the file is whole: meanwhile the file is neither listed nor open
-// to a log-on, and a start elsewhere leaves it; the restore then ends whole.
+// before the file is whole: meanwhile the file is neither listed nor ready,
+// and a start elsewhere leaves it; the restore then ends whole.
 TEST_F(RestoreUnderWay, RowsCommittedBeforeTheFileIsWholeAreNobodysYet)
 {
     ASSERT_FALSE(server.made.isEmpty());
@@ -166,6 +166,14 @@ TEST_F(RestoreUnderWay, RowsCommittedBeforeTheFileIsWholeAreNobodysYet)
         EXPECT_FALSE(now.ready) << text.toStdString();
         EXPECT_EQ(drop_unfinished_data_files(files), 0) << text.toStdString();
         EXPECT_EQ(drop_left_over_restores(files), 0) << text.toStdString();
+        // Some table's rows are there already, committed.
+        EXPECT_GT(Db::open(server.access.as_owner("back0910"))
+                      .scalar("select sum((xpath('/row/c/text()', query_to_xml(format('select count(*) as c "
+                              "from public.%I', tablename), false, true, '')))[1]::text::bigint) "
+                              "from pg_catalog.pg_tables where schemaname = 'public'")
+                      .toLongLong(),
+                  0)
+            << text.toStdString();
     });
     ASSERT_EQ(r.outcome, RestoreOutcome::restored) << r.detail.toStdString();
     EXPECT_GT(looked, 0);
