@@ -7,7 +7,10 @@
 #include "report/formula.h"
 #include "report/printing.h"
 
+#include <QRegularExpression>
+#include <algorithm>
 #include <optional>
+#include <set>
 #include <stdexcept>
 
 namespace tarvo::account_reports {
@@ -570,9 +573,45 @@ std::vector<std::pair<QString, QString>> vat_summary_figures(Db& db, const VatPe
     // fifty conditions tried on every row. The sides are kept as 1 or 0,
     // which the figures' "p_act > 0" and "c_act > 0" read as they read the
     // accounts.
+    // The figures compare the accounts only with the fixed accounts they
+    // name, by "=" and "<>": every other account (a party's) answers them
+    // alike, and is grouped as one, so that the groups stay as few as the
+    // fixed accounts whatever the number of parties (a year's rows fell into
+    // 2,860 groups, four times the year's into 11,410).
+    QString account_keys[] = {"recact", "payact"};
+    {
+        const QRegularExpression named("\\b(recact|payact) (=|<>) ([0-9]+)\\b");
+        const QRegularExpression any("\\b(recact|payact)\\b");
+        std::set<long long> accounts[2];
+        bool only_named = true;
+        for (const Figure* f : passed) {
+            const QString c = figure_conditions(*f, all_vouchers);
+            for (auto it = any.globalMatch(c); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                const QRegularExpressionMatch n = named.match(c, m.capturedStart(), QRegularExpression::NormalMatch,
+                                                              QRegularExpression::AnchorAtOffsetMatchOption);
+                if (!n.hasMatch()) {
+                    only_named = false;
+                    continue;
+                }
+                accounts[n.captured(1) == "payact"].insert(n.captured(3).toLongLong());
+            }
+        }
+        for (int side = 0; only_named && side < 2; ++side) {
+            const QString column = side ? "payact" : "recact";
+            QStringList listed;
+            for (long long a : accounts[side]) listed << QString::number(a);
+            const long long other = accounts[side].empty() ? -1 : std::min(-1LL, *accounts[side].begin() - 1);
+            account_keys[side] = listed.isEmpty()
+                                     ? QString("case when %1 is not null then %2 end").arg(column).arg(other)
+                                     : QString("case when %1 in (%2) then %1 when %1 is not null then %3 end")
+                                           .arg(column, listed.join(", "))
+                                           .arg(other);
+        }
+    }
     const auto row = db.rows(
-        "select " + sums.join(", ") +
-            " from (select v_type, recact, payact, unact, ca_sale, "
+        "select " + sums.join(", ") + " from (select v_type, " + account_keys[0] + " as recact, " +
+            account_keys[1] + " as payact, unact, ca_sale, "
             "case when p_act > 0 then 1 else 0 end as p_act, case when c_act > 0 then 1 else 0 end as c_act, "
             "sum(amount) as amount, sum(mrp_tot_4) as mrp_tot_4, sum(mrp_tot_12) as mrp_tot_12 "
             "from daybok where vdate >= ? and vdate < ? group by 1, 2, 3, 4, 5, 6, 7) daybok",
