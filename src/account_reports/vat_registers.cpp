@@ -7,7 +7,10 @@
 #include "report/formula.h"
 #include "report/printing.h"
 
+#include <QRegularExpression>
+#include <algorithm>
 #include <optional>
+#include <set>
 #include <stdexcept>
 
 namespace tarvo::account_reports {
@@ -449,7 +452,9 @@ QString figure_conditions(const Figure& f, bool all_vouchers)
     return c.join(" and ");
 }
 
-// The first and last cash and credit bill numbers of the period.
+// The first and last cash and credit bill numbers of the period, read in
+// one pass over the period's lines: the answer whenever the lines at the
+// ends of the numbers do not settle it.
 const char* const bill_ranges_accounted =
     "select coalesce(min(cash_no) filter (where cash_no > 0), 0) as ca_start_no, "
     "coalesce(max(cash_no) filter (where cash_no > 0), 0) as ca_end_no, "
@@ -463,7 +468,57 @@ const char* const bill_ranges_all =
     "coalesce(max(credit_no) filter (where ca_sale = 0 and credit_no > 0), 0) as cr_end_no "
     "from bills where inv_date >= ? and inv_date < ?";
 
+const char* const range_names[] = {"ca_start_no", "ca_end_no", "cr_start_no", "cr_end_no"};
+
 }  // namespace
+
+std::vector<std::pair<QString, QString>> vat_bill_ranges(Db& db, const VatPeriod& p, bool all_vouchers,
+                                                         int walk)
+{
+    // Each end is first looked for among the `walk` lines nearest it in the
+    // numbers' own index (a year's file asked for its year finds it in the
+    // first line): the least (greatest) number among them whose line counts
+    // is the first (last) number, the lines being read in the numbers'
+    // order. Where none of them counts and there are more, the period's
+    // lines are read whole (a file of several years asked for a month),
+    // once for the four ends. A line counts as the one pass counts it.
+    const char* const period = "inv_date >= ? and inv_date < ?";
+    const QString cash_counts = all_vouchers ? QString(period) : QString("un_acc = 0 and ") + period;
+    const QString credit_counts = QString(all_vouchers ? "ca_sale = 0 and " : "un_acc = 0 and ") + period;
+    QStringList ends;
+    QVariantList params;
+    for (int i = 0; i < 4; ++i) {
+        const bool cash = i < 2, first = i % 2 == 0;
+        ends << QString("(select %1(e.n) filter (where e.counts) as n, count(*) as lines "
+                        "from (select %2 as n, %3 as counts from bills where %2 > 0 order by %2 %4 limit ?) e) e%5")
+                    .arg(first ? "min" : "max", cash ? "cash_no" : "credit_no", cash ? cash_counts : credit_counts,
+                         first ? "" : "desc")
+                    .arg(i);
+        params << p.from << p.to.addDays(1) << walk;
+    }
+    const QVariantMap found =
+        db.rows("select e0.n as n0, e0.lines as l0, e1.n as n1, e1.lines as l1, e2.n as n2, e2.lines as l2, "
+                "e3.n as n3, e3.lines as l3 from " +
+                    ends.join(", "),
+                params)
+            .at(0);
+    std::vector<std::pair<QString, QString>> out;
+    for (int i = 0; i < 4; ++i) {
+        const QVariant n = found.value(QString("n%1").arg(i));
+        if (!n.isNull())
+            out.push_back({range_names[i], n.toString()});
+        else if (found.value(QString("l%1").arg(i)).toLongLong() < walk)
+            out.push_back({range_names[i], "0"});  // no line of the kind counts
+        else
+            break;
+    }
+    if (out.size() == std::size(range_names))
+        return out;
+    out.clear();
+    const auto whole = db.rows(all_vouchers ? bill_ranges_all : bill_ranges_accounted, {p.from, p.to.addDays(1)});
+    for (const char* name : range_names) out.push_back({name, whole.at(0).value(name).toString()});
+    return out;
+}
 
 void fill_vat_registers(Db& db, VatRegister which, const VatPeriod& p, bool unaccounted)
 {
@@ -518,9 +573,45 @@ std::vector<std::pair<QString, QString>> vat_summary_figures(Db& db, const VatPe
     // fifty conditions tried on every row. The sides are kept as 1 or 0,
     // which the figures' "p_act > 0" and "c_act > 0" read as they read the
     // accounts.
+    // The figures compare the accounts only with the fixed accounts they
+    // name, by "=" and "<>": every other account (a party's) answers them
+    // alike, and is grouped as one, so that the groups stay as few as the
+    // fixed accounts whatever the number of parties (a year's rows fell into
+    // 2,860 groups, four times the year's into 11,410).
+    QString account_keys[] = {"recact", "payact"};
+    {
+        const QRegularExpression named("\\b(recact|payact) (=|<>) ([0-9]+)\\b");
+        const QRegularExpression any("\\b(recact|payact)\\b");
+        std::set<long long> accounts[2];
+        bool only_named = true;
+        for (const Figure* f : passed) {
+            const QString c = figure_conditions(*f, all_vouchers);
+            for (auto it = any.globalMatch(c); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                const QRegularExpressionMatch n = named.match(c, m.capturedStart(), QRegularExpression::NormalMatch,
+                                                              QRegularExpression::AnchorAtOffsetMatchOption);
+                if (!n.hasMatch()) {
+                    only_named = false;
+                    continue;
+                }
+                accounts[n.captured(1) == "payact"].insert(n.captured(3).toLongLong());
+            }
+        }
+        for (int side = 0; only_named && side < 2; ++side) {
+            const QString column = side ? "payact" : "recact";
+            QStringList listed;
+            for (long long a : accounts[side]) listed << QString::number(a);
+            const long long other = accounts[side].empty() ? -1 : std::min(-1LL, *accounts[side].begin() - 1);
+            account_keys[side] = listed.isEmpty()
+                                     ? QString("case when %1 is not null then %2 end").arg(column).arg(other)
+                                     : QString("case when %1 in (%2) then %1 when %1 is not null then %3 end")
+                                           .arg(column, listed.join(", "))
+                                           .arg(other);
+        }
+    }
     const auto row = db.rows(
-        "select " + sums.join(", ") +
-            " from (select v_type, recact, payact, unact, ca_sale, "
+        "select " + sums.join(", ") + " from (select v_type, " + account_keys[0] + " as recact, " +
+            account_keys[1] + " as payact, unact, ca_sale, "
             "case when p_act > 0 then 1 else 0 end as p_act, case when c_act > 0 then 1 else 0 end as c_act, "
             "sum(amount) as amount, sum(mrp_tot_4) as mrp_tot_4, sum(mrp_tot_12) as mrp_tot_12 "
             "from daybok where vdate >= ? and vdate < ? group by 1, 2, 3, 4, 5, 6, 7) daybok",
@@ -624,11 +715,8 @@ VatPlan plan_vat_report(SharedState& state, const VatRequest& r)
             {"hd1", report::formula_text("VAT SUMMARY FROM " + r.from_text + " TO " + r.to_text)}};
         try {
             for (auto& f : vat_summary_figures(state.conn, p, r.unaccounted)) plan.run.formulas.push_back(f);
-            const auto ranges = state.conn.rows(r.unaccounted ? bill_ranges_all : bill_ranges_accounted,
-                                                {p.from, p.to.addDays(1)});
             // Cash before credit, each from its first to its last number.
-            for (const char* name : {"ca_start_no", "ca_end_no", "cr_start_no", "cr_end_no"})
-                plan.run.formulas.push_back({name, ranges.at(0).value(name).toString()});
+            for (auto& f : vat_bill_ranges(state.conn, p, r.unaccounted)) plan.run.formulas.push_back(f);
         } catch (const DbError& e) {
             plan.busy = true;
             plan.failure = e.sqlstate();

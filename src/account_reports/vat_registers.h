@@ -35,6 +35,13 @@ void fill_vat_registers(Db& db, VatRegister which, const VatPeriod& p, bool unac
 // which counts accounted and unaccounted vouchers alike.
 std::vector<std::pair<QString, QString>> vat_summary_figures(Db& db, const VatPeriod& p, bool all_vouchers);
 
+// The summary's first and last cash and credit bill numbers of the period
+// ("ca_start_no", "ca_end_no", "cr_start_no", "cr_end_no"; "0" where none),
+// of the member's bills. `walk`: how many lines at each end of the numbers
+// are read before the period's lines are read whole.
+std::vector<std::pair<QString, QString>> vat_bill_ranges(Db& db, const VatPeriod& p, bool all_vouchers,
+                                                         int walk = 100);
+
 struct VatRequest {
     QString from_text, to_text;  // as typed, "dd/MM/yy"
     int register_index = -1;     // Combo1's index, -1 when nothing is chosen

@@ -507,6 +507,51 @@ TEST_F(VatRegisters, SummaryOfBothMembers)
     }
 }
 
+TEST_F(VatRegisters, BillRangesCountOnlyThePeriodsLinesOfTheMember)
+{
+    // Lines as (cash_no, credit_no, un_acc, ca_sale, inv_date); a draft's
+    // numbers are 0. April's lines lie between lines of the day before and
+    // the day after it, and June holds a draft alone.
+    const struct {
+        int cash_no, credit_no, un_acc, ca_sale;
+        const char* day;
+    } lines[] = {
+        {5, 0, 0, 0, "2009-03-31"}, {7, 0, 1, 0, "2009-04-01"},  {9, 0, 0, 0, "2009-04-02"},
+        {12, 0, 0, 0, "2009-04-30"}, {20, 0, 1, 0, "2009-04-30"}, {15, 0, 0, 0, "2009-05-01"},
+        {0, 1, 0, 0, "2009-03-31"},  {0, 3, 0, 1, "2009-04-10"},  {0, 4, 0, 0, "2009-04-11"},
+        {0, 6, 1, 0, "2009-04-12"},  {0, 8, 0, 0, "2009-05-01"},  {0, 0, 0, 0, "2009-04-15"},
+        {0, 0, 0, 0, "2009-06-15"},
+    };
+    int code = 1;
+    for (const auto& l : lines)
+        db().run_sql("insert into bills (code, cash_no, credit_no, un_acc, ca_sale, inv_date) values (?, ?, ?, ?, ?, ?)",
+                     {code++, l.cash_no, l.credit_no, l.un_acc, l.ca_sale, QDate::fromString(l.day, Qt::ISODate)});
+    // (from, to, all vouchers) -> cash first and last, credit first and last
+    const struct {
+        QDate from, to;
+        bool all;
+        QStringList ranges;
+    } cases[] = {
+        {{2009, 4, 1}, {2009, 4, 30}, false, {"9", "12", "3", "4"}},
+        {{2009, 4, 1}, {2009, 4, 30}, true, {"7", "20", "4", "6"}},
+        {{2009, 3, 31}, {2009, 5, 1}, false, {"5", "15", "1", "8"}},
+        {{2009, 4, 2}, {2009, 4, 2}, false, {"9", "9", "0", "0"}},
+        {{2009, 6, 1}, {2009, 6, 30}, false, {"0", "0", "0", "0"}},
+        {{2009, 6, 1}, {2009, 6, 30}, true, {"0", "0", "0", "0"}},
+    };
+    for (const auto& c : cases) {
+        // Whether the lines at the ends of the numbers settle an end or the
+        // period's lines are read, the same numbers.
+        for (const int walk : {1, 2, 100}) {
+            SCOPED_TRACE(c.from.toString(Qt::ISODate).toStdString() + " " + std::to_string(c.all) + " walk " +
+                         std::to_string(walk));
+            QStringList got;
+            for (const auto& [name, value] : vat_bill_ranges(db(), {c.from, c.to}, c.all, walk)) got << value;
+            EXPECT_EQ(got, c.ranges);
+        }
+    }
+}
+
 TEST_F(VatRegisters, RegisterRunPrintsItsTemplateWithTheRegimesCaptions)
 {
     PrintToFiles printers;

@@ -255,6 +255,28 @@ TEST_F(SoldItemsTest, CriteriaDatesAndNothingSold)
               "tex");
 }
 
+// A period's sales are its whole months' and its edge days', read apart:
+// each period gives the units of its own days.
+TEST_F(SoldItemsTest, ThePeriodsUnitsAreThoseOfItsOwnDays)
+{
+    const struct {
+        const char *from, *to;
+        long long sold;  // 0: nothing sold
+    } cases[] = {
+        {"01/03/26", "31/03/26", 12}, {"03/03/26", "31/03/26", 12}, {"04/03/26", "31/03/26", 9},
+        {"01/03/26", "30/03/26", 7},  {"01/02/26", "30/04/26", 12}, {"15/02/26", "10/03/26", 7},
+        {"01/01/26", "03/03/26", 3},  {"31/03/26", "30/04/26", 5},  {"11/03/26", "30/03/26", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " " + c.to);
+        const SoldItemList l = list_sold_items(db(), c.from, c.to, SoldCriterion::all, SoldGrouping::manufacturer);
+        long long sold = 0;
+        for (const SoldItemRow& r : l.rows) sold += r.is_product() ? r.sold : 0;
+        EXPECT_EQ(sold, c.sold);
+        EXPECT_EQ(bool(l.refusal), c.sold == 0);
+    }
+}
+
 TEST_F(SoldItemsTest, PrintCopiesTheListIntoItsOwnTable)
 {
     const SoldItemList list = list_sold_items(db(), "01/03/26", "31/03/26", SoldCriterion::all,
