@@ -367,15 +367,6 @@ LedgerTableResult fill_ledger_table(Db& db, const LedgerTableMember& m, const Le
         QVariantList summary_params = params;
         summary_params << "{" + detail_acts.join(',') + "}" << "{" + detail_slots.join(',') + "}"
                        << "{" + detail_moved.join(',') + "}" << int_array(accounts);
-        // The vouchers are grouped in the kept rows' index order, never
-        // hashed: for every account the server would hash the year's
-        // vouchers (some 100 MB a year, each one's first rows and sums),
-        // which past its memory for a query spills to disk in batches, and
-        // sort them again for the numbering. At four times the year that
-        // took twice as long as the grouping in order; on the year the two
-        // are alike. The setting is the statement's own, set back after it.
-        const QString hashing = db.scalar("select current_setting('enable_hashagg')").toString();
-        db.scalar("select set_config('enable_hashagg', 'off', true)");
         Recordset rs =
             db.open_query(with + QString(summary_sql)
                                      .arg(m.writes_act ? ", act" : "", m.writes_act ? ", s.act" : "",
@@ -389,7 +380,6 @@ LedgerTableResult fill_ledger_table(Db& db, const LedgerTableMember& m, const Le
         for (long a : accounts)
             if (!summarised.count(a))
                 out.without_summary.insert(a);
-        db.scalar("select set_config('enable_hashagg', ?, true)", {hashing});
     }
 
     // An account of no row of a kind asked for keeps a row holding only
