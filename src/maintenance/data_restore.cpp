@@ -7,7 +7,6 @@
 #include "core/datafile.h"
 #include "core/dbserver.h"
 #include "core/schema_upgrade.h"
-#include "core/side_by_side.h"
 #include "core/kept_summaries.h"
 #include "core/program_log.h"
 #include "core/settings.h"
@@ -643,61 +642,6 @@ Dropped drop_keys_and_indexes(Db& o)
 // what the system caches of it.
 constexpr int restore_sessions = 4;
 
-// As many sessions of the owner's log-on (`owner`) as a restore works on,
-// in the program's schema.
-std::vector<Db> open_sessions(const ConnParams& owner)
-{
-    std::vector<Db> sessions;
-    for (int i = 0; i < restore_sessions; ++i) {
-        sessions.push_back(Db::open(owner));
-        // The data file's schema is the program's, made by the restore.
-        sessions.back().run_sql("set search_path = public, pg_catalog");
-    }
-    return sessions;
-}
-
-// The indexes dropped for the rows built again, and the kept summaries a
-// backup gave checked against the rows, side by side on `sessions` (of the
-// owner's log-on to the data file, which see the rows): the statements of
-// the largest tables first. Returns the summaries whose kept rows differ
-// from what the rows give.
-QSet<QString> build_and_check(std::vector<Db>& sessions, const std::vector<DroppedIndex>& indexes,
-                              const QSet<QString>& summaries_taken)
-{
-    QHash<QString, qint64> size;
-    for (const QVariantMap& t : sessions.front().rows(
-             "select c.relname::text as t, pg_catalog.pg_relation_size(c.oid) as size from pg_catalog.pg_class c "
-             "where c.relnamespace = 'public'::pg_catalog.regnamespace and c.relkind = 'r'"))
-        size.insert(t.value("t").toString(), t.value("size").toLongLong());
-    struct Work {
-        qint64 size;
-        QString statement;
-        QString summary;  // the summary a check is of
-    };
-    std::vector<Work> work;
-    // A check groups the whole of its rows and sums them, which takes
-    // longer than any index build: the checks first.
-    for (const KeptSummary& k : kept_summaries)
-        if (summaries_taken.contains(k.table))
-            work.push_back({size.value(k.rows), kept_summary_drift_count(k), k.table});
-    for (const DroppedIndex& i : indexes) work.push_back({size.value(i.table), i.definition, {}});
-    // Of one table's indexes, the GIN ones (of trigrams) take longest,
-    // then the widest (the longest definitions).
-    const auto weight = [](const Work& w) {
-        return std::tuple(w.summary.isEmpty() ? 0 : 1, w.size, w.statement.contains(" USING gin ") ? 1 : 0,
-                          w.statement.size());
-    };
-    std::stable_sort(work.begin(), work.end(), [&](const Work& a, const Work& b) { return weight(a) > weight(b); });
-    QStringList statements;
-    for (const Work& w : work) statements << w.statement;
-    const std::vector<QVariant> values = run_side_by_side(sessions, statements);
-    QSet<QString> differing;
-    for (size_t i = 0; i < work.size(); ++i)
-        if (!work[i].summary.isEmpty() && values[i].toLongLong() != 0)
-            differing.insert(work[i].summary);
-    return differing;
-}
-
 // Whether the table of contents of a backup in the server tool's own
 // format ends where its data begins: at the end of the file, or at a block
 // of the rows of an entry it lists. A header whose count of entries was
@@ -927,8 +871,18 @@ QString plan_parts(const BackupRead& read, const RestorePlan& plan, const Restor
 
 // What the loading of the rows leaves for the restore's transaction.
 struct Loaded {
-    Dropped dropped;  // the keys not made again yet (of tables without rows), the indexes
+    std::vector<DroppedIndex> keys;  // of tables without rows, not made again yet
     QStringList left_out_columns;
+};
+
+// A piece of the loading's work, done on one session: a part of the rows,
+// an index built, or a kept summary made what its rows give.
+struct LoadWork {
+    enum class Kind { rows, index, summary } kind = Kind::rows;
+    size_t part = 0;                        // rows: in the parts
+    DroppedIndex index;                     // index
+    const KeptSummary* summary = nullptr;  // summary
+    qint64 size = 0;                        // of the table it reads, in bytes
 };
 
 // The data file whose schema is committed, still marked unfinished and the
@@ -938,20 +892,27 @@ struct Loaded {
 // dropped; then each part of the rows, the largest first, on the next
 // session free, in a transaction of its own, written past the triggers,
 // with its table's keys made again after them: the keys stand when its rows
-// are committed. Each session checks its rows as `write_rows` does. The
-// sessions' words are told by `status` on the caller's thread, one table
-// begun at a time: a table's word is told before its COPY is begun, and the
-// next once the server took it or refused it. The first failure stops
-// every session; it is thrown once all of them ended. Where `build_indexes`
-// says so (an older structure's backup, whose upgrade steps the securing
-// takes on a data file with its indexes), the indexes are built after the
-// rows on sessions side by side too.
+// are committed. Each session checks its rows as `write_rows` does. A
+// table's indexes are built as soon as its rows are committed, beside the
+// rows of the tables still loading; once every part is committed each kept
+// summary is made what the rows give, side by side too: one the backup gave
+// (`plan.summaries_taken`) is compared with the rows due and written anew
+// only where it differs, any other written anew, with its keys, before its
+// indexes are built. Of the work ready, the rows go first, then the
+// summaries (a grouping of a whole table takes longer than any index
+// build), then the indexes of the largest tables, the trigram ones of a
+// table first, then the widest. The sessions' words are told by `status` on
+// the caller's thread, one table begun at a time: a table's word is told
+// before its COPY is begun, and the next once the server took it or refused
+// it. The first failure stops every session; it is thrown once all of them
+// ended, the work under way done or refused.
 Loaded load_restored_rows(Db& o, const ConnParams& owner, const QString& file, const RestorePlan& plan,
-                          std::vector<LoadPart>& parts, bool build_indexes,
-                          const std::function<void(const QString&)>& status)
+                          std::vector<LoadPart>& parts, const std::function<void(const QString&)>& status)
 {
     Loaded loaded;
+    Dropped dropped;
     QHash<QString, QSet<QString>> columns_of;
+    QHash<QString, qint64> size_of;
     o.begin();
     {
         // The program's tables hold the backup's rows alone: none of those
@@ -964,7 +925,7 @@ Loaded load_restored_rows(Db& o, const ConnParams& owner, const QString& file, c
                 all << "public." + quote_identifier(t);
         if (!all.isEmpty())
             o.run_sql("truncate " + all.join(", "));
-        loaded.dropped = drop_keys_and_indexes(o);
+        dropped = drop_keys_and_indexes(o);
         for (const QVariantMap& c : o.rows("select c.relname::text as t, a.attname::text as col "
                                            "from pg_catalog.pg_attribute a join pg_catalog.pg_class c "
                                            "on c.oid = a.attrelid where c.relnamespace = "
@@ -973,6 +934,9 @@ Loaded load_restored_rows(Db& o, const ConnParams& owner, const QString& file, c
             columns_of[c.value("t").toString()].insert(c.value("col").toString());
     }
     o.commit();
+    for (const LoadPart& part : parts)
+        if (!part.table.isEmpty())
+            size_of[part.table] += part.size;
 
     std::vector<size_t> order(parts.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -980,30 +944,64 @@ Loaded load_restored_rows(Db& o, const ConnParams& owner, const QString& file, c
                      [&](size_t a, size_t b) { return parts[a].size > parts[b].size; });
     QSet<QString> tables;
     for (const LoadPart& part : parts) tables.insert(part.table);
+    // A kept summary the backup did not give is written anew into its
+    // table without keys or indexes, its keys made in the same transaction.
+    QSet<QString> written_anew;
+    for (const KeptSummary& k : kept_summaries)
+        if (!plan.summaries_taken.contains(k.table))
+            written_anew.insert(k.table);
     QHash<QString, QStringList> keys_of;
-    std::vector<DroppedIndex> keys_left;
-    for (const DroppedIndex& k : loaded.dropped.keys) {
-        if (tables.contains(k.table))
+    for (const DroppedIndex& k : dropped.keys) {
+        if (tables.contains(k.table) || written_anew.contains(k.table))
             keys_of[k.table] << k.definition;
         else
-            keys_left.push_back(k);
+            loaded.keys.push_back(k);
     }
-    loaded.dropped.keys = keys_left;
+    // Each table's indexes, built once its rows are in; those of a table
+    // without rows at once, of a summary written anew once it is written.
+    QHash<QString, std::vector<DroppedIndex>> held;
+    for (const DroppedIndex& i : dropped.indexes) held[i.table].push_back(i);
 
     // A session is its thread's own, opened there.
-    const size_t sessions = std::min<size_t>(restore_sessions, parts.size());
+    const size_t sessions = restore_sessions;
 
     std::mutex m;                // guards what follows
     std::condition_variable cv;  // any of it changed
     size_t next = 0;             // in `order`
+    size_t parts_left = parts.size();  // not yet committed
+    std::vector<LoadWork> ready;       // indexes and summaries that may be begun
+    size_t under_way = 0;              // work begun, not ended
     size_t running = sessions;
     std::optional<QString> word;  // a session's word, not yet told
     std::optional<DbError> failure;
     std::exception_ptr other_failure;
-    QString failed_table;  // the part's whose failure was the first
+    QString failed_table;  // the work's whose failure was the first
     std::atomic<bool> stop = false;
     std::mutex beginning;  // held by the session whose table is being begun
     struct Stopped {};
+    // With `m` held: the indexes of `table` made ready.
+    const auto release_indexes = [&](const QString& table) {
+        for (const DroppedIndex& i : held.take(table))
+            ready.push_back({LoadWork::Kind::index, 0, i, nullptr, size_of.value(table)});
+    };
+    {
+        // The tables without rows, but for the summaries written anew.
+        QStringList empty;
+        for (auto at = held.cbegin(); at != held.cend(); ++at)
+            if (!tables.contains(at.key()) && !written_anew.contains(at.key()))
+                empty << at.key();
+        for (const QString& t : empty) release_indexes(t);
+    }
+    const auto release_summaries = [&] {
+        for (const KeptSummary& k : kept_summaries)
+            ready.push_back({LoadWork::Kind::summary, 0, {}, &k, size_of.value(k.rows)});
+    };
+    if (parts_left == 0)
+        release_summaries();
+    const auto weight = [](const LoadWork& w) {
+        return std::tuple(w.kind == LoadWork::Kind::summary ? 1 : 0, w.size,
+                          w.index.definition.contains(" USING gin ") ? 1 : 0, w.index.definition.size());
+    };
     const auto failed = [&](const std::optional<DbError>& e, const QString& table) {
         std::lock_guard<std::mutex> lock(m);
         if (!failure && !other_failure) {
@@ -1016,10 +1014,55 @@ Loaded load_restored_rows(Db& o, const ConnParams& owner, const QString& file, c
         stop = true;
         cv.notify_all();
     };
+    // The rows of part `p` on `s`, in a transaction of their own; `begun`
+    // is taken while the table is being begun.
+    const auto load_part = [&](Db& s, size_t p, std::unique_lock<std::mutex>& begun) {
+        LoadPart& part = parts[p];
+        const auto tell = [&](const QString& text) {
+            begun.lock();
+            std::unique_lock<std::mutex> lock(m);
+            if (stop)
+                throw Stopped{};
+            word = text;
+            cv.notify_all();
+            cv.wait(lock, [&] { return !word || stop; });
+            if (stop)
+                throw Stopped{};
+        };
+        s.begin();
+        write_past_triggers(s, [&] {
+            try {
+                part.read = write_rows(s, file, part.list,
+                                       part.table.isEmpty() ? QSet<QString>{} : QSet<QString>{part.table},
+                                       part.table.isEmpty() ? plan.sequences : QSet<QString>{}, columns_of, tell,
+                                       [&] { begun.unlock(); }, stop);
+            } catch (const DbError& e) {
+                if (e.sqlstate() == "XX001")
+                    throw DbError("XX001", reading_failed);
+                throw;
+            }
+        });
+        for (const QString& k : keys_of.value(part.table)) s.run_sql(k);
+        s.commit();
+    };
+    // A kept summary made what the rows give on `s`: the backup's kept rows
+    // compared with those due, and written anew where they differ; one the
+    // backup did not give written anew, with its keys.
+    const auto make_summary = [&](Db& s, const KeptSummary& k) {
+        s.begin();
+        const bool taken = plan.summaries_taken.contains(k.table);
+        if (!taken || s.scalar(kept_summary_drift_count(k)).toLongLong() != 0)
+            s.scalar(QString("select public.%1()").arg(k.refill));
+        if (!taken)
+            for (const QString& key : keys_of.value(k.table)) s.run_sql(key);
+        s.commit();
+    };
     const auto load = [&] {
         std::optional<Db> session;
         try {
             session = Db::open(owner);
+            // The data file's schema is the program's, made by the restore.
+            session->run_sql("set search_path = public, pg_catalog");
         } catch (const DbError& e) {
             failed(e, {});
         } catch (...) {
@@ -1027,50 +1070,59 @@ Loaded load_restored_rows(Db& o, const ConnParams& owner, const QString& file, c
         }
         for (; session;) {
             Db& s = *session;
-            size_t p;
+            LoadWork w;
             {
-                std::lock_guard<std::mutex> lock(m);
-                if (stop || next == order.size())
+                std::unique_lock<std::mutex> lock(m);
+                cv.wait(lock, [&] { return stop || next < order.size() || !ready.empty() || under_way == 0; });
+                if (stop || (next == order.size() && ready.empty()))
                     break;
-                p = order[next++];
+                if (next < order.size()) {
+                    w.part = order[next++];
+                } else {
+                    const auto best = std::max_element(
+                        ready.begin(), ready.end(),
+                        [&](const LoadWork& a, const LoadWork& b) { return weight(a) < weight(b); });
+                    w = *best;
+                    ready.erase(best);
+                }
+                ++under_way;
             }
-            LoadPart& part = parts[p];
-            // Released once the table's COPY was taken or refused, and
-            // the refusal recorded.
+            const QString table = w.kind == LoadWork::Kind::rows      ? parts[w.part].table
+                                  : w.kind == LoadWork::Kind::index   ? w.index.table
+                                                                : QString::fromLatin1(w.summary->table);
+            bool done = false;
+            // Released once the table's COPY was taken or refused, and the
+            // refusal recorded.
             std::unique_lock<std::mutex> begun(beginning, std::defer_lock);
             try {
-                const auto tell = [&](const QString& text) {
-                    begun.lock();
-                    std::unique_lock<std::mutex> lock(m);
-                    if (stop)
-                        throw Stopped{};
-                    word = text;
-                    cv.notify_all();
-                    cv.wait(lock, [&] { return !word || stop; });
-                    if (stop)
-                        throw Stopped{};
-                };
-                s.begin();
-                write_past_triggers(s, [&] {
-                    try {
-                        part.read = write_rows(s, file, part.list,
-                                               part.table.isEmpty() ? QSet<QString>{} : QSet<QString>{part.table},
-                                               part.table.isEmpty() ? plan.sequences : QSet<QString>{},
-                                               columns_of, tell, [&] { begun.unlock(); }, stop);
-                    } catch (const DbError& e) {
-                        if (e.sqlstate() == "XX001")
-                            throw DbError("XX001", reading_failed);
-                        throw;
-                    }
-                });
-                for (const QString& k : keys_of.value(part.table)) s.run_sql(k);
-                s.commit();
+                if (w.kind == LoadWork::Kind::rows)
+                    load_part(s, w.part, begun);
+                else if (w.kind == LoadWork::Kind::index)
+                    s.run_sql(w.index.definition);
+                else
+                    make_summary(s, *w.summary);
+                done = true;
             } catch (const Stopped&) {
             } catch (const DbError& e) {
-                failed(e, part.table);
+                failed(e, table);
             } catch (...) {
-                failed(std::nullopt, part.table);
+                failed(std::nullopt, table);
             }
+            if (begun.owns_lock())
+                begun.unlock();
+            std::lock_guard<std::mutex> lock(m);
+            --under_way;
+            if (done && w.kind == LoadWork::Kind::rows) {
+                if (!written_anew.contains(table))
+                    release_indexes(table);
+                if (--parts_left == 0)
+                    release_summaries();
+            }
+            if (done && w.kind == LoadWork::Kind::summary)
+                release_indexes(table);
+            cv.notify_all();
+            if (!done)
+                break;
         }
         std::lock_guard<std::mutex> lock(m);
         --running;
@@ -1115,29 +1167,20 @@ Loaded load_restored_rows(Db& o, const ConnParams& owner, const QString& file, c
         }
     }
     for (std::thread& t : loaders) t.join();
-    // A failure names the table it met, whatever other sessions began
+    // A refusal names the table it met, whatever other sessions began
     // since (a row the server refused is told at its COPY's end, a key
-    // twice when the key is made).
-    if (failure && status && !failed_table.isEmpty() && failure->message() != QLatin1String(reading_failed))
+    // twice when the key is made, an index when it is built); a server
+    // lost, met by every session, the step told last.
+    if (failure && status && !failed_table.isEmpty() && failure->message() != QLatin1String(reading_failed) &&
+        !failure->connection_lost())
         status("RESTORING " + failed_table.toUpper());
     if (failure)
         throw *failure;
     if (other_failure)
         std::rethrow_exception(other_failure);
     for (const LoadPart& part : parts) loaded.left_out_columns << part.read.left_out_columns;
-    if (build_indexes) {
-        std::vector<Db> builders = open_sessions(owner);
-        build_and_check(builders, loaded.dropped.indexes, {});
-        loaded.dropped.indexes.clear();
-    }
     return loaded;
 }
-
-// What a restore's filling leaves for the steps after its commit.
-struct Filled {
-    std::vector<DroppedIndex> indexes;  // dropped for the rows, not yet built again
-    QStringList left_out_columns;
-};
 
 // The new data file's last transaction, on its owner's connection `o`,
 // once its rows are loaded (`loaded`): the keys of the tables without rows
@@ -1145,12 +1188,11 @@ struct Filled {
 // file it was made from taken, the super user's password asked for where
 // he has none (into `how`), and an older structure's step set for the
 // upgrade the securing takes.
-Filled fill_restored_file(Db& o, const ServerAccess& access, const BackupRead& read, Loaded& loaded,
+void fill_restored_file(Db& o, const ServerAccess& access, const BackupRead& read, Loaded& loaded,
                           const std::function<QString()>& ask_super_password, Securing& how)
 {
-    Dropped& dropped = loaded.dropped;
     // The keys stand when the rows are committed.
-    for (const DroppedIndex& k : dropped.keys) o.run_sql(k.definition);
+    for (const DroppedIndex& k : loaded.keys) o.run_sql(k.definition);
     if (!o.scalar("select exists (select 1 from public.super) and exists (select 1 from public.users)").toBool())
         throw DbError("02000", "THE BACKUP HOLDS NO DATA FILE: NO FIRM OR NO USERS ARE IN IT. "
                                "NOTHING RESTORED.");
@@ -1194,28 +1236,16 @@ Filled fill_restored_file(Db& o, const ServerAccess& access, const BackupRead& r
     // indexes (a step may make one of them), which the loading built.
     if (read.step < latest_structure_step())
         o.run_sql("update public.tarvo_schema set step = ?", {read.step});
-    return {dropped.indexes, loaded.left_out_columns};
 }
 
 // The committed data file, still the restore's (its mark stands until the
-// end), finished on the owner's log-on: the indexes built and the kept
-// summaries checked on sessions side by side, which see the rows; the
-// summaries the backup gave kept where they are what the rows give, any
-// other written anew from the rows, side by side too (each refill writes
-// its own table alone); the row keys' sequences past the rows.
-void finish_restored_file(const ConnParams& owner, const std::vector<DroppedIndex>& indexes,
-                          const QSet<QString>& summaries_taken)
+// end), finished on the owner's log-on: a backup of an earlier version
+// holds no values of the row keys' sequences, which go on past its rows.
+void finish_restored_file(const ConnParams& owner)
 {
-    std::vector<Db> sessions = open_sessions(owner);
-    const QSet<QString> differing = build_and_check(sessions, indexes, summaries_taken);
-    QStringList refills;
-    for (const KeptSummary& k : kept_summaries)
-        if (!summaries_taken.contains(k.table) || differing.contains(k.table))
-            refills << QString("select public.%1()").arg(k.refill);
-    run_side_by_side(sessions, refills);
-    // A backup of an earlier version holds no values of the row keys'
-    // sequences: they go on past its rows.
-    raise_row_keys(sessions.front());
+    Db o = Db::open(owner);
+    o.run_sql("set search_path = public, pg_catalog");
+    raise_row_keys(o);
 }
 
 // Whatever a failed restore made dropped, its roles and its mark with it;
@@ -1330,27 +1360,25 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
     // for it.
     Securing how;
     how.reinstall = true;
-    Filled filled;
+    Loaded loaded;
     tell("CREATING DATABASE");
     try {
-        Loaded loaded;
         create_data_file(
             server, name, DataFileInfo{},
-            [&](Db& o) { filled = fill_restored_file(o, access, read, loaded, ask_super_password, how); },
+            [&](Db& o) { fill_restored_file(o, access, read, loaded, ask_super_password, how); },
             [&] { tell("SECURING NEW FILE"); }, &how,
             [&](Db& o) {
                 tell("EMPTYING NEW FILE");
-                loaded = load_restored_rows(o, server.owner(name), read.file, plan, parts,
-                                            read.step < latest_structure_step(), tell);
+                loaded = load_restored_rows(o, server.owner(name), read.file, plan, parts, tell);
             });
     } catch (const DbError& e) {
         return failed(e.message() == reading_failed ? damaged_text(named_file)
                                                     : restore_failure(e, step_of(named_file), name));
     }
-    left_out << filled.left_out_columns;
+    left_out << loaded.left_out_columns;
     tell("CHECKING NEW FILE");
     try {
-        finish_restored_file(server.owner(name), filled.indexes, plan.summaries_taken);
+        finish_restored_file(server.owner(name));
         tell("FINISHING NEW FILE");
         end_restore_mark(server, name);
     } catch (const DbError& e) {

@@ -744,3 +744,31 @@ TEST_F(BackupRestoreTest, KeptFiguresTamperedWithInTheBackupAreRightAfterItsRest
               "902:4,903:1");
     EXPECT_EQ(copy.scalar("select count(*) from bill_patients where cust_name in ('O''NEIL', '-')").toInt(), 2);
 }
+
+// A backup whose rows an index of the program's refuses (two rows of one
+// product's month of sales, written where that index was dropped): the
+// index is built as soon as its table's rows are in, beside the rows of
+// other tables, and its refusal fails the restore by its table's name
+// before the file is committed, leaving nothing of it.
+TEST_F(BackupRestoreTest, AnIndexTheRowsRefuseFailsTheRestoreByItsTableAndLeavesNothing)
+{
+    Db super = Db::open(file.params());
+    super.run_sql("drop index avg_sale_product");
+    super.run_sql("insert into avg_sale (month_year, p_qty, s_qty, mcode) values (52010, 0, 5, 901), "
+                  "(52010, 0, 2, 901)");
+    const QString backup = backup_now();
+    const QString name = restore_name("twice");
+    QStringList told;
+    const RestoreResult r =
+        restore_data_file(harness_access(), name, backup, {}, [&](const QString& text) { told << text; });
+    EXPECT_EQ(r.outcome, RestoreOutcome::failed);
+    EXPECT_TRUE(r.detail.startsWith("THE DATA SERVER REFUSED THE RESTORE WHILE RESTORING AVG_SALE (BACKUP FILE " +
+                                    QFileInfo(backup).fileName() + ") [23505]. NOTHING RESTORED."))
+        << r.detail.toStdString();
+    EXPECT_FALSE(told.contains("SECURING NEW FILE")) << told.join(", ").toStdString();
+    Db admin = Db::open(server_params());
+    EXPECT_FALSE(admin.scalar("select 1 from pg_database where datname = ?", {name}).isValid());
+    EXPECT_EQ(admin.scalar("select string_agg(rolname, ', ') from pg_roles where rolname like ?", {"%@" + name})
+                  .toString(),
+              QString());
+}
