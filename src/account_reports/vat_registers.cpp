@@ -7,7 +7,6 @@
 #include "report/formula.h"
 #include "report/printing.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <optional>
 #include <set>
@@ -347,15 +346,28 @@ enum class Split { none, cash, credit };
 // line, or only the lines with `ca_sale` 0.
 enum class AllMember { not_passed, every, ca_sale_0 };
 
+// A condition on a voucher's fixed account: its credited (`recact`) or
+// debited (`payact`) account is, or is not, `act`.
+struct AccountCondition {
+    enum Side { recact, payact } side;
+    bool equal;
+    long long act;
+
+    QString sql() const
+    {
+        return QString("%1 %2 %3").arg(side == payact ? "payact" : "recact", equal ? "=" : "<>").arg(act);
+    }
+};
+
 struct Figure {
     const char* name;
     const char* column;
     const char* v_type;
-    QString account;  // a condition on the fixed account, or empty
+    std::optional<AccountCondition> account;
     Split split;
     bool accounted_ca_sale_0;  // the accounted member takes only `ca_sale` 0 (it always takes `unact` 0)
     AllMember all;
-    std::optional<QString> all_account = std::nullopt;  // the all member's own account condition
+    bool all_any_account = false;  // the all member takes every account
 };
 
 constexpr Split cash = Split::cash;
@@ -366,8 +378,10 @@ constexpr AllMember every = AllMember::every;
 constexpr AllMember ca0 = AllMember::ca_sale_0;
 
 // The voucher's debited (`payact`) or credited (`recact`) account is `act`.
-QString payact(long long act) { return QString("payact = %1").arg(act); }
-QString recact(long long act) { return QString("recact = %1").arg(act); }
+AccountCondition payact(long long act) { return {AccountCondition::payact, true, act}; }
+AccountCondition recact(long long act) { return {AccountCondition::recact, true, act}; }
+// The voucher's debited account is not `act`.
+AccountCondition not_payact(long long act) { return {AccountCondition::payact, false, act}; }
 
 // Each class's accounts come from the VAT table: a sale is paid to the
 // sales account, its discount received from the discount account, and so
@@ -391,12 +405,10 @@ const std::vector<Figure>& figures()
         {"dis_12_credit", "amount", "SR", recact(sale_discount_account(VatClass::high)), credit, true, every},
         {"dis_0_cash", "amount", "SR", recact(sale_discount_account(VatClass::exempt)), cash, true, ca0},
         {"dis_0_credit", "amount", "SR", recact(sale_discount_account(VatClass::exempt)), credit, true, ca0},
-        {"tco4_cash", "mrp_tot_4", "SR", "", cash, true, ca0},
-        {"tco4_credit", "mrp_tot_4", "SR", "", credit, true, ca0},
-        {"tco12_cash", "mrp_tot_12", "SR", "payact <> " + QString::number(act_sales_interstate), cash, false, ca0,
-         QString()},
-        {"tco12_credit", "mrp_tot_12", "SR", "payact <> " + QString::number(act_sales_interstate), credit, false,
-         ca0, QString()},
+        {"tco4_cash", "mrp_tot_4", "SR", {}, cash, true, ca0},
+        {"tco4_credit", "mrp_tot_4", "SR", {}, credit, true, ca0},
+        {"tco12_cash", "mrp_tot_12", "SR", not_payact(act_sales_interstate), cash, false, ca0, true},
+        {"tco12_credit", "mrp_tot_12", "SR", not_payact(act_sales_interstate), credit, false, ca0, true},
         {"is_cash_cst", "amount", "SR", payact(act_cst_on_sales), cash, false, not_passed},
         {"is_cr_cst", "amount", "SR", payact(act_cst_on_sales), credit, false, not_passed},
         {"vat_4_cash", "amount", "SR", payact(output_vat_account(VatClass::low)), cash, true, ca0},
@@ -407,8 +419,8 @@ const std::vector<Figure>& figures()
         {"sal_R_12", "amount", "CN", recact(sale_account(VatClass::high)), none, true, ca0},
         {"sal_R_0", "amount", "CN", recact(sale_account(VatClass::exempt)), none, true, ca0},
         {"sal_R_nonvat", "amount", "CN", recact(act_non_vat_return_sales), none, true, ca0},
-        {"tpo_r_4", "mrp_tot_4", "CN", "", none, true, ca0},
-        {"tpo_r_12", "mrp_tot_12", "CN", "", none, true, ca0},
+        {"tpo_r_4", "mrp_tot_4", "CN", {}, none, true, ca0},
+        {"tpo_r_12", "mrp_tot_12", "CN", {}, none, true, ca0},
         {"vat_R_4", "amount", "CN", recact(output_vat_account(VatClass::low)), none, true, ca0},
         {"vat_R_12", "amount", "CN", recact(output_vat_account(VatClass::high)), none, true, ca0},
         {"pur_4", "amount", "PR", recact(purchase_account(VatClass::low)), none, true, ca0},
@@ -431,6 +443,12 @@ const std::vector<Figure>& figures()
     return f;
 }
 
+// The condition a member puts on the fixed account of a figure, if any.
+std::optional<AccountCondition> member_account(const Figure& f, bool all_vouchers)
+{
+    return all_vouchers && f.all_any_account ? std::nullopt : f.account;
+}
+
 // A figure's conditions for a member, joined by "and"; empty when the
 // member does not pass the figure.
 QString figure_conditions(const Figure& f, bool all_vouchers)
@@ -438,9 +456,8 @@ QString figure_conditions(const Figure& f, bool all_vouchers)
     if (all_vouchers && f.all == AllMember::not_passed)
         return QString();
     QStringList c{QString("v_type = '%1'").arg(f.v_type)};
-    const QString account = all_vouchers && f.all_account ? *f.all_account : f.account;
-    if (!account.isEmpty())
-        c << account;
+    if (const std::optional<AccountCondition> account = member_account(f, all_vouchers))
+        c << account->sql();
     if (f.split == Split::cash)
         c << "p_act > 0";
     else if (f.split == Split::credit)
@@ -578,36 +595,21 @@ std::vector<std::pair<QString, QString>> vat_summary_figures(Db& db, const VatPe
     // alike, and is grouped as one, so that the groups stay as few as the
     // fixed accounts whatever the number of parties (a year's rows fell into
     // 2,860 groups, four times the year's into 11,410).
-    QString account_keys[] = {"recact", "payact"};
-    {
-        const QRegularExpression named("\\b(recact|payact) (=|<>) ([0-9]+)\\b");
-        const QRegularExpression any("\\b(recact|payact)\\b");
-        std::set<long long> accounts[2];
-        bool only_named = true;
-        for (const Figure* f : passed) {
-            const QString c = figure_conditions(*f, all_vouchers);
-            for (auto it = any.globalMatch(c); it.hasNext();) {
-                const QRegularExpressionMatch m = it.next();
-                const QRegularExpressionMatch n = named.match(c, m.capturedStart(), QRegularExpression::NormalMatch,
-                                                              QRegularExpression::AnchorAtOffsetMatchOption);
-                if (!n.hasMatch()) {
-                    only_named = false;
-                    continue;
-                }
-                accounts[n.captured(1) == "payact"].insert(n.captured(3).toLongLong());
-            }
-        }
-        for (int side = 0; only_named && side < 2; ++side) {
-            const QString column = side ? "payact" : "recact";
-            QStringList listed;
-            for (long long a : accounts[side]) listed << QString::number(a);
-            const long long other = accounts[side].empty() ? -1 : std::min(-1LL, *accounts[side].begin() - 1);
-            account_keys[side] = listed.isEmpty()
-                                     ? QString("case when %1 is not null then %2 end").arg(column).arg(other)
-                                     : QString("case when %1 in (%2) then %1 when %1 is not null then %3 end")
-                                           .arg(column, listed.join(", "))
-                                           .arg(other);
-        }
+    QString account_keys[2];
+    std::set<long long> accounts[2];
+    for (const Figure* f : passed)
+        if (const std::optional<AccountCondition> a = member_account(*f, all_vouchers))
+            accounts[a->side == AccountCondition::payact].insert(a->act);
+    for (int side = 0; side < 2; ++side) {
+        const QString column = side ? "payact" : "recact";
+        QStringList listed;
+        for (long long a : accounts[side]) listed << QString::number(a);
+        const long long other = accounts[side].empty() ? -1 : std::min(-1LL, *accounts[side].begin() - 1);
+        account_keys[side] = listed.isEmpty()
+                                 ? QString("case when %1 is not null then %2 end").arg(column).arg(other)
+                                 : QString("case when %1 in (%2) then %1 when %1 is not null then %3 end")
+                                       .arg(column, listed.join(", "))
+                                       .arg(other);
     }
     const auto row = db.rows(
         "select " + sums.join(", ") + " from (select v_type, " + account_keys[0] + " as recact, " +

@@ -9,7 +9,11 @@
 // asks the same of its function `bills_line_saved` (sql/code).
 #pragma once
 
+#include "core/dates.h"
+
+#include <QDate>
 #include <QString>
+#include <QVariantList>
 
 namespace tarvo {
 
@@ -29,6 +33,45 @@ inline QString saved_bill_line(const QString& alias = {})
     const QString a = alias.isEmpty() ? QString() : alias + ".";
     return "(" + a + "cash_no > 0 or " + a + "counter_no > 0 or " + a + "credit_no > 0 or " + a +
            "debit_no > 0)";
+}
+
+// A statement's rows with the values bound to its "?", in order.
+struct BoundRows {
+    QString sql;
+    QVariantList params;
+};
+
+// The saved sale lines of the days [from, until) as rows of (mcode, sqty,
+// sqty_lines), sqty_lines 1 for a line whose units are known: the whole
+// months among the days from each product's kept months of sales
+// (`product_month_sums`, a month's 80 000 lines some 20 000 kept rows) and
+// only the days before and after them from the lines; the lines alone when
+// no month lies wholly inside or a day is not given. `codes` is a condition
+// added to every part ("and mcode ..."), its values `code_params` bound
+// after each part's own days.
+inline BoundRows sale_rows_by_product(const QDate& from, const QDate& until, const QString& codes = {},
+                                      const QVariantList& code_params = {})
+{
+    BoundRows out;
+    const auto part = [&](const QString& sql, const QDate& first, const QDate& end) {
+        out.params << first << end << code_params;
+        return codes.isEmpty() ? sql : sql + " " + codes;
+    };
+    const QString lines =
+        "select mcode, sqty, (sqty is not null)::integer as sqty_lines from bills where op < 10 and " +
+        saved_sale_line() + " and inv_date >= ? and inv_date < ?";
+    const WholeMonths months = from.isValid() && until.isValid() ? whole_months(from, until) : WholeMonths{};
+    const QDate first = months.first, last = months.last;
+    if (!first.isValid() || first >= last) {
+        out.sql = part(lines, from, until);
+        return out;
+    }
+    out.sql = part("select mcode, sqty, sqty_lines from product_month_sums where op < 10 and "
+                   "(cash or credit or counter) and month >= ? and month < ?",
+                   first, last);
+    out.sql += " union all " + part(lines, from, first);
+    out.sql += " union all " + part(lines, last, until);
+    return out;
 }
 
 }  // namespace tarvo

@@ -226,22 +226,10 @@ std::map<long long, double> period_sales(Db& db, const SalesPeriod& p, const std
         // The whole months of the dates [from, to) from each product's kept
         // months of sales, and only the days before and after them from the
         // lines: a quarter's 250 000 lines are some 70 000 kept rows.
-        const auto [first, last] = whole_months(p.from, p.to);
-        const QString lines =
-            "select mcode, sqty from bills where op < 10 and " + saved_sale_line() +
-            " and inv_date >= ? and inv_date < ? {codes}";
-        if (p.from.isValid() && p.to.isValid() && first < last)
-            sums =
-                "select mcode, coalesce(sum(sqty), 0) as sqty from (" +
-                part(
-                    "select mcode, sqty from product_month_sums where op < 10 and (cash or credit or counter) "
-                    "and month >= ? and month < ? {codes}",
-                    {first, last}) +
-                " union all " + part(lines, {p.from, first}) + " union all " + part(lines, {last, p.to}) +
-                ") s group by mcode";
-        else
-            sums = "select mcode, coalesce(sum(sqty), 0) as sqty from (" + part(lines, {p.from, p.to}) +
-                   ") s group by mcode";
+        const BoundRows sold =
+            sale_rows_by_product(p.from, p.to, codes, listed ? QVariantList{array} : QVariantList{});
+        sums = "select mcode, coalesce(sum(sqty), 0) as sqty from (" + sold.sql + ") s group by mcode";
+        params = sold.params;
     }
     const std::unordered_set<long long> wanted(mcodes.begin(), mcodes.end());
     read_in_pieces(db, sums, params, [&](const CursorReader::Piece& r, int i) {

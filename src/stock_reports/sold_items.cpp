@@ -92,24 +92,12 @@ SoldItemList list_sold_items(Db& db, const QString& from_text, const QString& to
     // into one line: the same sums as the lines joined to their products and
     // grouped by name, without joining and grouping every line by its texts.
     // The period's whole months are read from each product's kept months of
-    // sales, and only the days before and after them from the lines (a
-    // month's 80 000 lines are some 20 000 kept rows); a product with no
-    // units known sums to none, as its lines do.
-    const QDate until = to.addDays(1);
-    const auto [first_month, last_month] = whole_months(from, until);
-    const QString lines = "select mcode, sqty, (sqty is not null)::integer as sqty_lines from bills where op < 10 and " +
-                          saved_sale_line() + " and inv_date >= ? and inv_date < ?";
-    QString sold_rows = lines;
-    QVariantList params{from, until};
-    if (first_month < last_month) {
-        sold_rows = "select mcode, sqty, sqty_lines from product_month_sums where op < 10 and "
-                    "(cash or credit or counter) and month >= ? and month < ? union all " +
-                    lines + " union all " + lines;
-        params = {first_month, last_month, from, first_month, last_month, until};
-    }
+    // sales, and only the days before and after them from the lines; a
+    // product with no units known sums to none, as its lines do.
+    const BoundRows sold_rows = sale_rows_by_product(from, to.addDays(1));
     const auto rows = db.rows(
         "with sold as (select mcode, case when sum(sqty_lines) > 0 then sum(sqty) end as sqty from (" +
-            sold_rows + ") s group by mcode), "
+            sold_rows.sql + ") s group by mcode), "
             "g as (select max(man_name) as man_name, man_code, max(cur_stk) as cur_stk, "
             "sum(sold.sqty)::bigint as sqty, max(mname) as mname, max(packing) as packing, "
             "max(medicines.mcode) as mcode from manufactures, medicines, sold "
@@ -120,7 +108,7 @@ SoldItemList list_sold_items(Db& db, const QString& from_text, const QString& to
             "group by mcode, supcode) t order by mcode, p_qty desc, supcode) "
             "select g.*, s.name as sname, s.ph from g left join main on main.mcode = g.mcode "
             "left join ledger_acts s on s.code = main.supcode order by g.man_name, g.mname",
-        params);
+        sold_rows.params);
     if (rows.empty()) {
         out.refusal = masters::Refusal{"NO PRODUCTS SOLD DURING THE SPECIFIED DURATION.", "TARVO: INFORMATION",
                                        mb_information, QString()};
