@@ -904,8 +904,8 @@ struct LoadWork {
 // table first, then the widest. The sessions' words are told by `status` on
 // the caller's thread, one table begun at a time: a table's word is told
 // before its COPY is begun, and the next once the server took it or refused
-// it. The first failure stops every session; it is thrown once all of them
-// ended, the work under way done or refused.
+// it. The first failure stops every session at the end of the work it has
+// under way; it is thrown once all of them ended.
 Loaded load_restored_rows(Db& o, const ConnParams& owner, const QString& file, const RestorePlan& plan,
                           std::vector<LoadPart>& parts, const std::function<void(const QString&)>& status)
 {
@@ -992,9 +992,12 @@ Loaded load_restored_rows(Db& o, const ConnParams& owner, const QString& file, c
                 empty << at.key();
         for (const QString& t : empty) release_indexes(t);
     }
+    // With `m` held: every table's rows are in, and the checking begins;
+    // its word is told by the caller's thread, no session waiting on it.
     const auto release_summaries = [&] {
         for (const KeptSummary& k : kept_summaries)
             ready.push_back({LoadWork::Kind::summary, 0, {}, &k, size_of.value(k.rows)});
+        word = QStringLiteral("CHECKING NEW FILE");
     };
     if (parts_left == 0)
         release_summaries();
@@ -1087,9 +1090,10 @@ Loaded load_restored_rows(Db& o, const ConnParams& owner, const QString& file, c
                 }
                 ++under_way;
             }
-            const QString table = w.kind == LoadWork::Kind::rows      ? parts[w.part].table
-                                  : w.kind == LoadWork::Kind::index   ? w.index.table
-                                                                : QString::fromLatin1(w.summary->table);
+            // A kept summary's failure is the checking's, told as its step.
+            const QString table = w.kind == LoadWork::Kind::rows    ? parts[w.part].table
+                                  : w.kind == LoadWork::Kind::index ? w.index.table
+                                                                    : QString();
             bool done = false;
             // Released once the table's COPY was taken or refused, and the
             // refusal recorded.
@@ -1376,10 +1380,9 @@ RestoreResult restore_data_file(const ServerAccess& access, const QString& name,
                                                     : restore_failure(e, step_of(named_file), name));
     }
     left_out << loaded.left_out_columns;
-    tell("CHECKING NEW FILE");
     try {
-        finish_restored_file(server.owner(name));
         tell("FINISHING NEW FILE");
+        finish_restored_file(server.owner(name));
         end_restore_mark(server, name);
     } catch (const DbError& e) {
         return failed(restore_failure(e, step_of(named_file), name));

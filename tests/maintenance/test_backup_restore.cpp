@@ -746,10 +746,9 @@ TEST_F(BackupRestoreTest, KeptFiguresTamperedWithInTheBackupAreRightAfterItsRest
 }
 
 // A backup whose rows an index of the program's refuses (two rows of one
-// product's month of sales, written where that index was dropped): the
-// index is built as soon as its table's rows are in, beside the rows of
-// other tables, and its refusal fails the restore by its table's name
-// before the file is committed, leaving nothing of it.
+// product's month of sales, written where that index was dropped): its
+// refusal fails the restore by its table's name before the file is
+// committed, leaving nothing of it.
 TEST_F(BackupRestoreTest, AnIndexTheRowsRefuseFailsTheRestoreByItsTableAndLeavesNothing)
 {
     Db super = Db::open(file.params());

@@ -123,10 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
         RestoreCutCase{"after its database is made", "EMPTYING NEW FILE", false, false},
         RestoreCutCase{"during its rows", "RESTORING INVENTORY", false, false},
         RestoreCutCase{"during its rows, the server back at once", "RESTORING INVENTORY", true, false},
+        RestoreCutCase{"while it checks", "CHECKING NEW FILE", false, false},
+        RestoreCutCase{"while it checks, the server back at once", "CHECKING NEW FILE", true, false},
         RestoreCutCase{"after its commit", "SECURING NEW FILE", false, false},
         RestoreCutCase{"after its commit, the server back at once", "SECURING NEW FILE", true, true},
-        RestoreCutCase{"while it checks", "CHECKING NEW FILE", false, false},
-        RestoreCutCase{"while it checks, the server back at once", "CHECKING NEW FILE", true, true},
         RestoreCutCase{"before its mark is taken off", "FINISHING NEW FILE", false, false}),
     [](const ::testing::TestParamInfo<RestoreCutCase>& i) {
         std::string s;
