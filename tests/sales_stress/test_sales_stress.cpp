@@ -344,14 +344,18 @@ private:
     {
         const HotProduct& p = w_.hot[pick_index(w_.hot.size())];
         const auto rows = state_.conn.rows(
-            "select batch from inventory where mcode = ? and op = 3 order by code desc limit 1",
+            "select code, batch from inventory where mcode = ? and op = 3 order by code desc limit 1",
             {qlonglong(p.mcode)});
         if (rows.empty())
             return;
         const QString batch = rows[0]["batch"].toString();
         const std::optional<billing::KnownBatch> k = billing::find_batch(state_.conn, p.mcode, batch);
-        if (!k)
+        // A stock-in line another workstation deleted since it was read
+        // takes its batch with it, when it was the batch's only row.
+        if (!k && state_.conn.scalar("select 1 from inventory where code = ?", {rows[0]["code"]}).isValid())
             return fail("a batch of the data file not found for a return");
+        if (!k)
+            return;
         const billing::AddDecision d =
             billing::decide_add(*f.m, billing::bill_limits(state_), w_.today, "-1", "0", 0);
         if (d.road != billing::AddDecision::customer_return)
