@@ -354,7 +354,9 @@ private:
     }
 
     // One of the session's backends waits for a lock now, behind the
-    // session `behind` where one is named.
+    // session `behind` where one is named. Behind is transitive: a second
+    // waiter for a row queues on the first waiter's tuple lock, blocked by
+    // that waiter and only through it by the holder.
     bool blocked(const Worker& w, const QString& behind)
     {
         QVariantList values = own_values(w);
@@ -365,7 +367,10 @@ private:
             const auto b = workers_.find(behind);
             if (b == workers_.end())
                 return false;
-            sql += " and ? = any(pg_catalog.pg_blocking_pids(a.pid))";
+            sql += " and ? in (with recursive chain(pid) as ("
+                   "select unnest(pg_catalog.pg_blocking_pids(a.pid)) "
+                   "union select unnest(pg_catalog.pg_blocking_pids(chain.pid)) from chain) "
+                   "select pid from chain)";
             values << b->second->pid();
         }
         return watcher_.scalar(sql, values).toInt() > 0;
