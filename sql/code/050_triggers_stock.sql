@@ -410,7 +410,7 @@ BEGIN
         RETURN NULL;
     END IF;
     -- The new row's month is added here rather than through avg_sale_add:
-    -- PERFORM runs a query of its own, a cost every ADD would pay.
+    -- PERFORM runs a query of its own, a cost every SAVE would pay.
     IF TG_OP <> 'INSERT' AND OLD.op IN (1, 2, 3) THEN
         PERFORM public.avg_sale_add(OLD.mcode, OLD.inv_date, -old_units);
     END IF;
@@ -425,9 +425,34 @@ $$;
 
 CREATE TRIGGER bills_before BEFORE INSERT OR UPDATE ON bills
     FOR EACH ROW EXECUTE FUNCTION bills_before();
-CREATE TRIGGER bills_stock AFTER UPDATE OR DELETE ON bills
+-- The row triggers after a line's write fire only where their function
+-- may have something to write: every ADD inserts a draft, which sells
+-- nothing, and a new bill's SAVE rewrites each line twice (its stamp, then
+-- its number) without touching its units or batch, and the second time
+-- without changing what it sold. An event not queued costs the write
+-- nothing. The conditions of the triggers on `bills` name no function: the
+-- server writes a function into a trigger's condition anew (parsing its
+-- text) at every statement on the table, every ADD's insert among them, so
+-- each is spelled out (`bills_line_saved`: a number above 0; a sale's
+-- units, `bills_units_sold`: a sale line's number and quantity). The names
+-- keep the order of one event's triggers: the month's units first, then
+-- the stock, the bill's sums, its patient and its product's month.
+CREATE TRIGGER bills_stock_change AFTER UPDATE ON bills
+    FOR EACH ROW
+    WHEN ((NEW.invt_ref, NEW.sqty, NEW.saved_units) IS DISTINCT FROM (OLD.invt_ref, OLD.sqty, OLD.saved_units))
+    EXECUTE FUNCTION bills_stock();
+CREATE TRIGGER bills_stock_gone AFTER DELETE ON bills
     FOR EACH ROW EXECUTE FUNCTION bills_stock();
-CREATE TRIGGER bills_avg AFTER INSERT OR UPDATE OR DELETE ON bills
+CREATE TRIGGER bills_avg AFTER INSERT ON bills
+    FOR EACH ROW WHEN (NEW.cash_no > 0 OR NEW.counter_no > 0 OR NEW.credit_no > 0)
+    EXECUTE FUNCTION bills_avg();
+CREATE TRIGGER bills_avg_change AFTER UPDATE ON bills
+    FOR EACH ROW
+    WHEN ((NEW.op, NEW.mcode, NEW.inv_date, NEW.sqty, NEW.cash_no > 0 OR NEW.counter_no > 0 OR NEW.credit_no > 0)
+          IS DISTINCT FROM
+          (OLD.op, OLD.mcode, OLD.inv_date, OLD.sqty, OLD.cash_no > 0 OR OLD.counter_no > 0 OR OLD.credit_no > 0))
+    EXECUTE FUNCTION bills_avg();
+CREATE TRIGGER bills_avg_gone AFTER DELETE ON bills
     FOR EACH ROW EXECUTE FUNCTION bills_avg();
 
 -- ---- The kept figures as their rows give them ----

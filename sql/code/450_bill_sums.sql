@@ -92,7 +92,7 @@ DECLARE
     c numeric;
 BEGIN
     IF TG_OP = 'INSERT' THEN
-        -- A new line (every ADD) is added here rather than through
+        -- A new saved line is added here rather than through
         -- bill_sums_add: PERFORM runs a query of its own, and a function
         -- with a search path of its own costs its setting and resetting.
         -- The same upsert; a bill's row only grows. A draft (every ADD's
@@ -124,7 +124,12 @@ BEGIN
 END
 $$;
 
-CREATE TRIGGER bills_sums_write AFTER INSERT OR DELETE ON bills
+-- A draft (every ADD's line) reaches no function; the condition is
+-- `bills_line_saved` spelled out (050_triggers_stock.sql).
+CREATE TRIGGER bills_sums_write AFTER INSERT ON bills
+    FOR EACH ROW WHEN (NEW.cash_no > 0 OR NEW.counter_no > 0 OR NEW.credit_no > 0 OR NEW.debit_no > 0)
+    EXECUTE FUNCTION bills_sums();
+CREATE TRIGGER bills_sums_gone AFTER DELETE ON bills
     FOR EACH ROW EXECUTE FUNCTION bills_sums();
 
 -- Lines rewritten, by one statement: what each bill's row gains and loses,

@@ -71,7 +71,7 @@ DECLARE
     s numeric;
 BEGIN
     IF TG_OP = 'INSERT' THEN
-        -- A new line (every ADD) is added here rather than through
+        -- A new saved line is added here rather than through
         -- product_month_sums_add, as the bills' sums do (450_bill_sums.sql);
         -- a draft (every ADD's line) counts nowhere.
         IF NEW.inv_date IS NULL
@@ -105,7 +105,11 @@ $$;
 -- (`bills_sums_*`), whose rows the workstations saving one product's month
 -- meet first. Two of them then wait there rather than take these rows in
 -- opposite orders.
-CREATE TRIGGER bills_to_product_months AFTER INSERT OR DELETE ON bills
+CREATE TRIGGER bills_to_product_months AFTER INSERT ON bills
+    FOR EACH ROW
+    WHEN (NEW.inv_date IS NOT NULL AND (NEW.cash_no > 0 OR NEW.counter_no > 0 OR NEW.credit_no > 0 OR NEW.debit_no > 0))
+    EXECUTE FUNCTION bills_product_months();
+CREATE TRIGGER bills_to_product_months_gone AFTER DELETE ON bills
     FOR EACH ROW EXECUTE FUNCTION bills_product_months();
 -- A saved line rewritten for anything else (its batch, a flag, its number
 -- within its kind: a row is a kind of bill, not a bill), and a draft
@@ -114,8 +118,9 @@ CREATE TRIGGER bills_to_product_months AFTER INSERT OR DELETE ON bills
 -- the bill's own (billing/bill_save.cpp): only the stamp comes here.
 CREATE TRIGGER bills_to_product_months_change AFTER UPDATE ON bills
     FOR EACH ROW
-    WHEN (coalesce(public.bills_line_saved(OLD), false) <> coalesce(public.bills_line_saved(NEW), false)
-          OR (coalesce(public.bills_line_saved(NEW), false)
+    WHEN (coalesce(OLD.cash_no > 0 OR OLD.counter_no > 0 OR OLD.credit_no > 0 OR OLD.debit_no > 0, false)
+          <> coalesce(NEW.cash_no > 0 OR NEW.counter_no > 0 OR NEW.credit_no > 0 OR NEW.debit_no > 0, false)
+          OR (coalesce(NEW.cash_no > 0 OR NEW.counter_no > 0 OR NEW.credit_no > 0 OR NEW.debit_no > 0, false)
               AND (OLD.inv_date, OLD.mcode, OLD.op, coalesce(OLD.cash_no > 0, false),
                    coalesce(OLD.credit_no > 0, false), coalesce(OLD.counter_no > 0, false), OLD.sqty,
                    OLD.row_amt, OLD.vat_share)

@@ -119,18 +119,25 @@ END
 $$;
 
 -- Only saved lines reach the function: an ADD writes a draft, which is no
--- bill's patient.
+-- bill's patient. The conditions spell out `bills_line_saved` and
+-- `bill_patients_key` (050_triggers_stock.sql says why).
 CREATE TRIGGER bills_to_patients AFTER INSERT ON bills
-    FOR EACH ROW WHEN (public.bills_line_saved(NEW))
+    FOR EACH ROW WHEN (NEW.cash_no > 0 OR NEW.counter_no > 0 OR NEW.credit_no > 0 OR NEW.debit_no > 0)
     EXECUTE FUNCTION bills_patients();
 CREATE TRIGGER bills_to_patients_gone AFTER DELETE ON bills
-    FOR EACH ROW WHEN (public.bills_line_saved(OLD))
+    FOR EACH ROW WHEN (OLD.cash_no > 0 OR OLD.counter_no > 0 OR OLD.credit_no > 0 OR OLD.debit_no > 0)
     EXECUTE FUNCTION bills_patients();
 CREATE TRIGGER bills_to_patients_change AFTER UPDATE ON bills
     FOR EACH ROW
-    WHEN ((public.bills_line_saved(OLD) OR public.bills_line_saved(NEW))
-          AND (public.bills_line_saved(OLD), public.bill_patients_key(OLD))
-              IS DISTINCT FROM (public.bills_line_saved(NEW), public.bill_patients_key(NEW)))
+    WHEN ((OLD.cash_no > 0 OR OLD.counter_no > 0 OR OLD.credit_no > 0 OR OLD.debit_no > 0
+           OR NEW.cash_no > 0 OR NEW.counter_no > 0 OR NEW.credit_no > 0 OR NEW.debit_no > 0)
+          AND ((OLD.cash_no > 0 OR OLD.counter_no > 0 OR OLD.credit_no > 0 OR OLD.debit_no > 0),
+               coalesce(OLD.cust_name, ''), coalesce(OLD.cust_adr2, ''), coalesce(OLD.cust_ph, ''),
+               coalesce(OLD.cust_city, ''), coalesce(OLD.doc_adr, ''), OLD.doc_code)
+              IS DISTINCT FROM
+              ((NEW.cash_no > 0 OR NEW.counter_no > 0 OR NEW.credit_no > 0 OR NEW.debit_no > 0),
+               coalesce(NEW.cust_name, ''), coalesce(NEW.cust_adr2, ''), coalesce(NEW.cust_ph, ''),
+               coalesce(NEW.cust_city, ''), coalesce(NEW.doc_adr, ''), NEW.doc_code))
     EXECUTE FUNCTION bills_patients();
 
 -- Writes every row anew from the lines: the making of the table, a repair,
