@@ -107,8 +107,21 @@ long provisional_number(const SaveRequest& r)
 // is held only for that, the posting of a member that posts, and the
 // COMMIT. One transaction: no reader sees a line stamped without its
 // number, and a failure anywhere leaves the lines drafts.
+//
+// These four statements, kept prepared, are the same at every SAVE but
+// for their values, and planned anew for the values at every run they
+// took a sixth of the server's time of a ten-line SAVE; the plan made once
+// for any values reads the same rows through the same keys. So they run
+// under it: the transaction's first statement (which also lets its COMMIT
+// go without the flush, commit_before_flush) sets it, and the numbers, the
+// last of them, put the setting back as it was, so that a member's posting
+// after them is planned as every other statement.
 void save_new_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, SavedBill& out)
 {
+    const QVariant plans_were =
+        t.scalar("select w.was, " + commit_without_flush() +
+                 ", pg_catalog.set_config('plan_cache_mode', 'force_generic_plan', true) "
+                 "from (select pg_catalog.current_setting('plan_cache_mode') as was offset 0) w");
     lock_in_order(t, "code = any(?::int[])", "code = any(?::int[]) and op = 2",
                   {int_array(r.line_codes), int_array(r.return_codes)});
     const auto [column, counter] = number_names(m);
@@ -146,12 +159,12 @@ void save_new_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, SavedBi
             "from n where inventory.code = any(?::int[]) and inventory.op = 2 and %3 "
             "returning inventory.code) "
             "select n.bill_no, n.vno, n.cr_note_no, (select count(*) from b) as lines, "
-            "(select count(*) from r) as returns from n")
+            "(select count(*) from r) as returns, pg_catalog.set_config('plan_cache_mode', ?, true) from n")
             .arg(column, counter, pending_returns_condition("inventory"));
     QVariantList params = {notes, notes, notes, notes};
     params += QVariantList{int_array(r.line_codes), m.op, r.user_id, provisional};
     params += QVariantList{m.returns.released_at_save ? 1 : 0, r.stamp.cr_note_name,
-                           int_array(r.return_codes), r.user_id};
+                           int_array(r.return_codes), r.user_id, plans_were};
     const std::vector<QVariantMap> rows = t.rows(sql, params);
     if (rows.empty())
         throw DbError("02000", "the sequences row is missing");
@@ -248,7 +261,8 @@ void save_modified_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, Sa
 // workstations' ADDs and SAVEs want the same rows. Its COMMIT gives them up
 // as soon as the server has written it, without waiting for the disk's
 // flush (the transaction's own setting; the session's stays for every other
-// transaction), and the bill is told saved only after wait_for_flush.
+// transaction), and the bill is told saved only after wait_for_flush. A
+// new bill's SAVE sets it in its own first statement (save_new_bill).
 void commit_before_flush(Db& t)
 {
     t.scalar("select " + commit_without_flush());
@@ -405,14 +419,14 @@ SaveOutcome save_bill(Db& db, const SaleBillMember& m, const SaveRequest& r)
     try {
         const TxOutcome tx = run_in_transaction(db, retry_limit_bill_save, [&](Db& t) {
             ++o.tries;
-            commit_before_flush(t);
             o.bill = SavedBill{};
             o.bill.slot = r.slot;
             o.bill.user_id = r.user_id;
             o.bill.stamp = r.stamp;
-            if (r.modified)
+            if (r.modified) {
+                commit_before_flush(t);
                 save_modified_bill(t, m, r, o.bill);
-            else
+            } else
                 save_new_bill(t, m, r, o.bill);
             t.note_written(series_of(m) + " " + QString::number(o.bill.bill_no));
             if (m.posting.step)
