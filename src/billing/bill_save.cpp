@@ -273,10 +273,12 @@ void commit_before_flush(Db& t)
 // flush, which puts on disk everything written before it, the SAVE's COMMIT
 // and its lines' ADDs (which commit so too, line_entry.cpp) among it. A
 // connection lost before its answer leaves the SAVE maybe not on disk (the
-// server may have stopped): said as of a COMMIT whose answer was lost. Any
-// other failure leaves the COMMIT as answered: the server stands, and its
-// log writer flushes it within a moment.
-void wait_for_flush(Db& db)
+// server may have stopped): the connection opened again flushes once more
+// and asks whether the SAVE's transaction stands (flush_lost_commit). False
+// when it does not: the server stopped before it reached the disk, and its
+// lines are drafts again. Any other failure leaves the COMMIT as answered:
+// the server stands, and its log writer flushes it within a moment.
+bool wait_for_flush(Db& db)
 {
     try {
         db.scalar("select pg_catalog.pg_logical_emit_message(true, 'tarvo', '')");
@@ -285,14 +287,13 @@ void wait_for_flush(Db& db)
             // A word kept back from the SAVE's own COMMIT, told at the next
             // command as before.
             db.keep_for_user(e);
-            return;
+            return true;
         }
         if (e.connection_lost())
-            throw DbError(commit_unknown_state,
-                          "THE LAST SAVE MAY HAVE BEEN DONE: CHECK " +
-                              (db.written().isEmpty() ? QStringLiteral("IT BEFORE DOING IT AGAIN") : db.written()));
+            return flush_lost_commit(db, db.noted_xid());
         log_passed_over("the flush after a SAVE", e);
     }
+    return true;
 }
 
 }  // namespace
@@ -434,7 +435,7 @@ SaveOutcome save_bill(Db& db, const SaleBillMember& m, const SaveRequest& r)
         });
         o.ok = tx.ok;
         if (tx.ok)
-            wait_for_flush(db);
+            o.ok = wait_for_flush(db);
         // The data file keeps a credit bill's receipts and returns with it
         // (sql/code/060_triggers_outstandings.sql): no passing conflict, so said.
         if (tx.sqlstate == "TV003")

@@ -665,8 +665,11 @@ CommitFate fate_of(const QString& status)
 // on `db` opened again, or where it has no way back on a connection opened
 // for the question, while the server cannot be reached for at most
 // `commit_fate_wait_ms`. A word for the user met while `db` opened again
-// (its marks released meanwhile) is kept in `notice`.
-CommitFate learn_commit_fate(Db& db, long long xid, std::optional<DbError>& notice)
+// (its marks released meanwhile) is kept in `notice`. With `flush`, the
+// question is asked by a statement that writes to the server's log and
+// commits with the flush, which puts the transaction on disk if it is there
+// (flush_lost_commit).
+CommitFate learn_commit_fate(Db& db, long long xid, std::optional<DbError>& notice, bool flush = false)
 {
     QElapsedTimer waited;
     waited.start();
@@ -688,9 +691,13 @@ CommitFate learn_commit_fate(Db& db, long long xid, std::optional<DbError>& noti
                 end_lost_session(side, lost_pid, lost_start);
             }
             Db& asker = db.reconnects() ? db : side;
-            const QString status = asker.scalar("select pg_catalog.pg_xact_status(?::text::xid8)",
-                                                {QString::number(xid)})
-                                       .toString();
+            const QString status =
+                asker
+                    .scalar(flush ? QStringLiteral("select pg_catalog.pg_xact_status(?::text::xid8) from (select "
+                                                   "pg_catalog.pg_logical_emit_message(true, 'tarvo', '')) f")
+                                  : QStringLiteral("select pg_catalog.pg_xact_status(?::text::xid8)"),
+                            {QString::number(xid)})
+                    .toString();
             // "in progress": the lost session still runs its COMMIT.
             if (status != "in progress")
                 return fate_of(status);
@@ -704,7 +711,28 @@ CommitFate learn_commit_fate(Db& db, long long xid, std::optional<DbError>& noti
     }
 }
 
+DbError commit_unknown(const Db& db)
+{
+    return DbError(commit_unknown_state,
+                   "THE LAST SAVE MAY HAVE BEEN DONE: CHECK " +
+                       (db.written().isEmpty() ? QStringLiteral("IT BEFORE DOING IT AGAIN") : db.written()));
+}
+
 }  // namespace
+
+bool flush_lost_commit(Db& db, long long xid)
+{
+    if (xid == 0)
+        throw commit_unknown(db);
+    std::optional<DbError> notice;
+    CommitFate fate = CommitFate::unknown;
+    db.waiting([&] { fate = learn_commit_fate(db, xid, notice, true); });
+    if (fate == CommitFate::unknown)
+        throw commit_unknown(db);
+    if (notice)
+        db.keep_for_user(*notice);
+    return fate == CommitFate::committed;
+}
 
 TxOutcome run_in_transaction(Db& db, int retry_limit, const std::function<void(Db&)>& body)
 {
@@ -720,6 +748,7 @@ TxOutcome run_in_transaction(Db& db, int retry_limit, const std::function<void(D
             xid = db.noted_xid() != 0
                       ? db.noted_xid()
                       : db.scalar("select pg_catalog.pg_current_xact_id_if_assigned()::text::bigint").toLongLong();
+            db.note_xid(xid);
             commit_sent = true;
             db.commit();
             out.ok = true;
@@ -749,10 +778,7 @@ TxOutcome run_in_transaction(Db& db, int retry_limit, const std::function<void(D
                     return out;
                 }
                 if (fate == CommitFate::unknown)
-                    throw DbError(commit_unknown_state,
-                                  "THE LAST SAVE MAY HAVE BEEN DONE: CHECK " +
-                                      (db.written().isEmpty() ? QStringLiteral("IT BEFORE DOING IT AGAIN")
-                                                              : db.written()));
+                    throw commit_unknown(db);
                 if (notice)
                     throw *notice;
                 if (!db.reconnects())

@@ -197,7 +197,8 @@ public:
     // The running transaction's id as one of its statements read it
     // (`pg_current_xact_id()`): run_in_transaction then asks no more for it
     // before the COMMIT, one round trip fewer while the transaction holds
-    // what it has written. 0 until noted; cleared at begin().
+    // what it has written, and notes the id it read itself. 0 until noted
+    // (a transaction that wrote nothing); cleared at begin().
     void note_xid(long long xid) { xid_ = xid; }
     long long noted_xid() const { return xid_; }
     bool reconnects() const { return reconnection_ != nullptr; }
@@ -298,6 +299,19 @@ struct TxOutcome {
 // `commit_unknown_state` says "THE LAST SAVE MAY HAVE BEEN DONE: CHECK …"
 // with what the body noted (`Db::note_written`), and nothing is tried again.
 TxOutcome run_in_transaction(Db& db, int retry_limit, const std::function<void(Db&)>& body);
+
+// A transaction that committed without waiting for the disk's flush (its
+// `synchronous_commit` off) is put on disk by the next statement that
+// commits with the flush. When that statement's answer is lost, the
+// connection opened again (or, without a way back, one opened for the
+// question) writes to the server's log once more, committing with the
+// flush, and asks what became of transaction `xid` (run_in_transaction's,
+// `Db::noted_xid`): true when it is committed, and so now on disk; false
+// when the server lost it (it stopped before the transaction reached the
+// disk). When no answer comes in `commit_fate_wait_ms`, the DbError of
+// `commit_unknown_state` as run_in_transaction's; a word for the user met
+// on the way is kept for the next command.
+bool flush_lost_commit(Db& db, long long xid);
 
 // What a SAVE that failed with the server's `sqlstate` tells the user: the
 // plain "DATA CAN NOT BE UPDATED. TRY AGAIN.", or, when the server's disk

@@ -865,6 +865,35 @@ TEST_F(LostReplies, ANewCashBillWhoseSaveAnswerWasLostIsToldItsNumber)
     expect_checker_passes();
 }
 
+// The SAVE's COMMIT was answered, and the statement after it that puts the
+// SAVE on disk lost its answer: the bill is saved, and told saved with its
+// number, not as a SAVE that may have been done.
+TEST_F(LostReplies, ASaveWhoseFlushAnswerWasLostIsToldSaved)
+{
+    for (const SaleBillMember* m : {&cashbill_member(), &credit_sales::credit_bill_member()})
+        for (bool session_stays : {false, true}) {
+            SCOPED_TRACE(m->form_name.toStdString() + ", " + stays_name(session_stays));
+            BillSlots bill;
+            const long four = add(*m, bill, 1, 4);
+            proxy->cut_next_answer_to("pg_logical_emit_message", session_stays);
+            cuts_expected = proxy->cuts() + 1;
+            SaveOutcome o;
+            try {
+                o = save(*m, bill, 1);
+            } catch (const DbError& e) {
+                FAIL() << e.what();
+            }
+            expect_answer_lost();
+            ASSERT_TRUE(o.ok) << "not held: " << o.not_held;
+            EXPECT_EQ(count(QString("select count(*) from bills where code = ? and modify = 0 and %1 = ?")
+                                .arg(m->bill_no_column),
+                            {qlonglong(four), qlonglong(o.bill.bill_no)}),
+                      1);
+        }
+    EXPECT_EQ(drafts_left(), 0);
+    expect_checker_passes();
+}
+
 TEST_F(LostReplies, AModifiedCreditBillWhoseSaveAnswerWasLostIsSavedAsModified)
 {
     const SaleBillMember& m = credit_sales::credit_bill_member();

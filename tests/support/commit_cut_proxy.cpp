@@ -125,6 +125,13 @@ void CommitCutProxy::cut_next_commit(bool keep_session)
     cut_next_ = keep_session ? 2 : 1;
 }
 
+void CommitCutProxy::cut_next_answer_to(const std::string& text, bool keep_session)
+{
+    std::lock_guard g(m_);
+    cut_text_ = text;
+    cut_text_keeps_ = keep_session;
+}
+
 void CommitCutProxy::cut_commits(int per_mille, unsigned seed)
 {
     std::lock_guard g(m_);
@@ -148,6 +155,16 @@ bool CommitCutProxy::cut_this_commit(bool& keep_session)
         return true;
     }
     return per_mille_ > 0 && int(rng_() % 1000u) < per_mille_;
+}
+
+bool CommitCutProxy::cut_this_statement(const std::string& msg, bool& keep_session)
+{
+    std::lock_guard g(m_);
+    if (cut_text_.empty() || msg.find(cut_text_) == std::string::npos)
+        return false;
+    cut_text_.clear();
+    keep_session = cut_text_keeps_;
+    return true;
 }
 
 void CommitCutProxy::accept_loop()
@@ -216,7 +233,8 @@ void CommitCutProxy::serve(std::shared_ptr<Pair> pair)
                             ++single_answers;
                         else
                             startup = false;
-                    } else if (is_commit(msg) && cut_this_commit(keep_session)) {
+                    } else if ((is_commit(msg) && cut_this_commit(keep_session)) ||
+                               cut_this_statement(msg, keep_session)) {
                         cutting = true;
                     }
                     ok = write_all(pair->server, msg.data(), msg.size());

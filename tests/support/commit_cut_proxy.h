@@ -34,6 +34,9 @@ public:
     // server's side stays connected (the server has not yet seen the loss)
     // until the server ends that session.
     void cut_next_commit(bool keep_session = false);
+    // The next statement whose text holds `text` loses its answer as a
+    // COMMIT does (the server is done with it, the client never hears).
+    void cut_next_answer_to(const std::string& text, bool keep_session = false);
     // From now on each COMMIT loses its answer with a chance of `per_mille`
     // in a thousand (seeded, so a run replays).
     void cut_commits(int per_mille, unsigned seed);
@@ -48,6 +51,7 @@ private:
     void accept_loop();
     void serve(std::shared_ptr<Pair> pair);
     bool cut_this_commit(bool& keep_session);
+    bool cut_this_statement(const std::string& msg, bool& keep_session);
 
     int server_port_;
     int port_ = 0;
@@ -63,6 +67,8 @@ private:
     int cut_next_ = 0;  // 1: cut, 2: cut and keep the session
     int per_mille_ = 0;
     std::mt19937 rng_;
+    std::string cut_text_;  // empty: none
+    bool cut_text_keeps_ = false;
 };
 
 }  // namespace tarvo::test
