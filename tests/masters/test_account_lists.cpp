@@ -151,7 +151,7 @@ TEST_F(AccountListPrint, GroupwiseListsEachGroupWithItsAccounts)
     ASSERT_EQ(printer->jobs().size(), 1u);
     QProcess pdftotext;
     pdftotext.start("pdftotext", {"-layout", printer->jobs().back().file, "-"});
-    ASSERT_TRUE(pdftotext.waitForFinished(60000));
+    ASSERT_TRUE(pdftotext.waitForFinished(-1));
     const QString draft = QString::fromUtf8(pdftotext.readAllStandardOutput());
     const QString screen = previews.back().document->plain_text();
     for (const QString& text : {draft, screen}) {

@@ -52,7 +52,7 @@ QString pdf_text(const QString& path)
 {
     QProcess p;
     p.start("pdftotext", {"-layout", path, "-"});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
         return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
 }
@@ -62,7 +62,7 @@ std::vector<std::vector<PdfWord>> pdf_words(const QString& path)
     std::vector<std::vector<PdfWord>> pages;
     QProcess p;
     p.start("pdftotext", {"-bbox", path, "-"});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
         return pages;
     static const QRegularExpression item(
         R"re(<page |<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re");

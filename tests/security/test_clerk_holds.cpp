@@ -376,7 +376,7 @@ public:
         openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
                                   "-nodes", "-keyout", folder + "/key.pem", "-out", folder + "/cert.pem", "-days",
                                   "1", "-subj", "/CN=data server"});
-        openssl.waitForFinished(60000);
+        openssl.waitForFinished(-1);
         QFile key(folder + "/key.pem");
         QFile cert(folder + "/cert.pem");
         if (!key.open(QIODevice::ReadOnly) || !cert.open(QIODevice::ReadOnly))

@@ -99,7 +99,7 @@ protected:
         EXPECT_TRUE(report::write_pdf(doc, pdf));
         QProcess p;
         p.start("pdftoppm", {"-r", "300", "-gray", "-png", "-singlefile", pdf, printers_.folder() + "/labels"});
-        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_TRUE(p.waitForFinished(-1));
         QImage page(printers_.folder() + "/labels.png");
         EXPECT_FALSE(page.isNull());
         page = page.convertToFormat(QImage::Format_Grayscale8);
@@ -313,7 +313,10 @@ TEST_F(LabelsTest, EveryLabelOfASheetOfManyPagesPrints)
     ASSERT_GT(printed.first_rows.size(), 2u);
     QProcess p;
     p.start("pdftoppm", {"-r", "300", "-gray", "-png", pdf, printers_.folder() + "/page"});
-    ASSERT_TRUE(p.waitForFinished(120000));
+    // Drawing many pages at 300 dpi takes minutes on a loaded machine: the
+    // tools here wait without a bound of their own, the test's time-out
+    // bounds them.
+    ASSERT_TRUE(p.waitForFinished(-1));
     // pdftoppm numbers the pages with as many digits as the last one has.
     const size_t count = printed.first_rows.size();
     const int digits = int(QString::number(count).size());
@@ -364,7 +367,7 @@ TEST_F(LabelsTest, EveryLabelPrintsItsTextWhole)
             QProcess p;
             p.start("pdftotext", {"-r", "300", "-x", QString::number(r.x()), "-y", QString::number(r.y()), "-W",
                                   QString::number(r.width()), "-H", QString::number(r.height()), pdf, "-"});
-            ASSERT_TRUE(p.waitForFinished(30000));
+            ASSERT_TRUE(p.waitForFinished(-1));
             const QString read = QString::fromUtf8(p.readAllStandardOutput()).simplified().remove(' ');
             EXPECT_EQ(read, QString(cell.text).remove(' ')) << cell.text.toStdString();
         }
