@@ -281,7 +281,7 @@ void commit_before_flush(Db& t)
 bool wait_for_flush(Db& db)
 {
     try {
-        db.scalar("select pg_catalog.pg_logical_emit_message(true, 'tarvo', '')");
+        db.scalar(QLatin1String(flush_commits_sql));
     } catch (const DbError& e) {
         if (e.for_the_user()) {
             // A word kept back from the SAVE's own COMMIT, told at the next

@@ -693,8 +693,8 @@ CommitFate learn_commit_fate(Db& db, long long xid, std::optional<DbError>& noti
             Db& asker = db.reconnects() ? db : side;
             const QString status =
                 asker
-                    .scalar(flush ? QStringLiteral("select pg_catalog.pg_xact_status(?::text::xid8) from (select "
-                                                   "pg_catalog.pg_logical_emit_message(true, 'tarvo', '')) f")
+                    .scalar(flush ? QString("select pg_catalog.pg_xact_status(?::text::xid8) from (%1) f")
+                                        .arg(QLatin1String(flush_commits_sql))
                                   : QStringLiteral("select pg_catalog.pg_xact_status(?::text::xid8)"),
                             {QString::number(xid)})
                     .toString();

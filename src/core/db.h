@@ -313,6 +313,11 @@ TxOutcome run_in_transaction(Db& db, int retry_limit, const std::function<void(D
 // on the way is kept for the next command.
 bool flush_lost_commit(Db& db, long long xid);
 
+// The statement that puts on disk every transaction committed before it
+// without the flush: it writes to the server's log (a message no one
+// reads) and commits with the session's flush.
+inline constexpr const char* flush_commits_sql = "select pg_catalog.pg_logical_emit_message(true, 'tarvo', '')";
+
 // What a SAVE that failed with the server's `sqlstate` tells the user: the
 // plain "DATA CAN NOT BE UPDATED. TRY AGAIN.", or, when the server's disk
 // is full (53100), that cause and what to do, since trying again cannot help.

@@ -877,12 +877,7 @@ TEST_F(LostReplies, ASaveWhoseFlushAnswerWasLostIsToldSaved)
             const long four = add(*m, bill, 1, 4);
             proxy->cut_next_answer_to("pg_logical_emit_message", session_stays);
             cuts_expected = proxy->cuts() + 1;
-            SaveOutcome o;
-            try {
-                o = save(*m, bill, 1);
-            } catch (const DbError& e) {
-                FAIL() << e.what();
-            }
+            const SaveOutcome o = save(*m, bill, 1);
             expect_answer_lost();
             ASSERT_TRUE(o.ok) << "not held: " << o.not_held;
             EXPECT_EQ(count(QString("select count(*) from bills where code = ? and modify = 0 and %1 = ?")
