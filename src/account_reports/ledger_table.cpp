@@ -101,7 +101,10 @@ select w.act, count(*) + sum(w.narr) as slots, sum(case when w.debit then w.amou
 // moved it by are those their statement returned (reading the account's
 // rows of the period again cost a tenth of a second or more). The
 // statement returns the accounts it summarised, each once with the debits
-// and credits of its rows added up, not a row per voucher.
+// and credits of its rows added up, not a row per voucher. A kept row's
+// two conditions are worked out once (`offset 0` keeps them a column each):
+// taken into the grouping, each was tested again by every figure that names
+// it, four times a row (a twelfth of the statement, every ledger of a year).
 const char* const summary_sql = R"sql(
 det as (select u.act, u.slots, u.moved from unnest(?::integer[], ?::bigint[], ?::numeric[]) as u(act, slots, moved)),
 od as (
@@ -116,6 +119,7 @@ e as (
                and (p.opt < 0 or e.unact = p.opt) as summarised
       from voucher_effects e, p
      where e.act = any(?::integer[])
+    offset 0
 ),
 g as (
     select e.act, e.vno,
