@@ -423,8 +423,23 @@ BEGIN
 END
 $$;
 
-CREATE TRIGGER bills_before BEFORE INSERT OR UPDATE ON bills
+-- A line rewritten with nothing changed that bills_before reads or writes
+-- would come out of it as it went in (a SAVE's stamp and its numbers, each
+-- line twice a bill, among them): an update fires it only where one of
+-- those changed or a figure it writes is missing.
+CREATE TRIGGER bills_before BEFORE INSERT ON bills
     FOR EACH ROW EXECUTE FUNCTION bills_before();
+CREATE TRIGGER bills_before_change BEFORE UPDATE ON bills
+    FOR EACH ROW
+    WHEN (NEW.vat_share IS NULL OR NEW.eff_sal_price_no_tax IS NULL OR NEW.eff_sal_price_tax IS NULL
+          OR (NEW.sale4_amt, NEW.sale12_amt, NEW.sale0_amt, NEW.disc_4, NEW.disc_12, NEW.disc_0,
+              NEW.vat4_amt, NEW.vat12_amt, NEW.sqty, NEW.rate, NEW.disc, NEW.tax_rate,
+              NEW.eff_sal_price_no_tax, NEW.eff_sal_price_tax, NEW.invt_ref, NEW.saved_units)
+             IS DISTINCT FROM
+             (OLD.sale4_amt, OLD.sale12_amt, OLD.sale0_amt, OLD.disc_4, OLD.disc_12, OLD.disc_0,
+              OLD.vat4_amt, OLD.vat12_amt, OLD.sqty, OLD.rate, OLD.disc, OLD.tax_rate,
+              OLD.eff_sal_price_no_tax, OLD.eff_sal_price_tax, OLD.invt_ref, OLD.saved_units))
+    EXECUTE FUNCTION bills_before();
 -- The row triggers after a line's write fire only where their function
 -- may have something to write: every ADD inserts a draft, which sells
 -- nothing, and a new bill's SAVE rewrites each line twice (its stamp, then

@@ -149,8 +149,9 @@ Changes restore_kept_figures(Db& db, const KeptScope& scope)
     const QVariant products = code_array(scope.products);
     if (scope.parts & KeptScope::bill_lines) {
         const bool refilled = scope.parts & KeptScope::landed_costs;
-        // Rewriting a line's costs has its trigger work out its effective
-        // prices again; the lines whose figures moved are counted. With the
+        // A line rewritten with its effective prices cleared has its
+        // trigger work them out again, with its costs; the lines whose
+        // figures moved are counted. With the
         // batches' costs to be put right too, the lines take them as they
         // will be, so the batches' own trigger finds nothing more to carry.
         changes.add("bills",
@@ -158,6 +159,7 @@ Changes restore_kept_figures(Db& db, const KeptScope& scope)
                               "l_cost_no_tax as c1, l_cost_tax as c2 from bills where " +
                                   filter("mcode") +
                                   "), rewritten as (update bills b set "
+                                  "eff_sal_price_no_tax = null, eff_sal_price_tax = null, "
                                   "l_cost_no_tax = coalesce(" + line_batch_cost("l_cost_no_tax", refilled) +
                                   ", b.l_cost_no_tax), l_cost_tax = coalesce(" +
                                   line_batch_cost("l_cost_tax", refilled) + ", b.l_cost_tax) where " +

@@ -133,9 +133,9 @@ TEST_F(TransferTest, RefusalsLeaveBothFilesAsTheyWere)
         // The data file refuses a line of a missing batch; one may still stand
         // where the triggers were off (a service tool, an older data file).
         {"third line's batch missing",
-         "do $$ begin alter table bills disable trigger bills_before; "
+         "do $$ begin alter table bills disable trigger bills_before_change; "
          "update bills set invt_ref = 99 where mcode = 9; "
-         "alter table bills enable trigger bills_before; end $$",
+         "alter table bills enable trigger bills_before_change; end $$",
          "update bills set invt_ref = 13 where mcode = 9", 31, "DATA CAN NOT BE TRANSFERED DUE TO UNKNOWN REASONS.",
          "TARVO : DATA ACCESS FAILURE"},
         {"held for modification", "update bills set modify = 5 where mcode = 9",

@@ -719,6 +719,7 @@ TEST_F(UpgradeTest, AnOlderDataFilesLinesTakeTheirShareOfTheirBillsVat)
     db().run_sql("alter table bills enable trigger user");
     // The data file's code of that step named no share.
     db().run_sql("drop trigger bills_to_product_months_change on bills");
+    db().run_sql("drop trigger bills_before_change on bills");
     db().run_sql("alter table bills drop column vat_share");
     secure_from_step(11);
     EXPECT_EQ(db().scalar("select string_agg(code || ':' || vat_share, ' ' order by code) from bills").toString(),

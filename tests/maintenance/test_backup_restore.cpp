@@ -655,6 +655,7 @@ TEST_F(BackupRestoreTest, AnEarlierVersionsLinesTakeTheirShareOfTheirBillsVatAtT
                   "(9203, 904, 1, 1, 30, 4, 30, 1.2345, 31.23, 2, '2010-05-09', 6)");
     // The data file's code of that step named no share.
     super.run_sql("drop trigger bills_to_product_months_change on bills");
+    super.run_sql("drop trigger bills_before_change on bills");
     super.run_sql("alter table bills drop column vat_share");
     super.run_sql("update tarvo_schema set step = 11");
     super.commit();
