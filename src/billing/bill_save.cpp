@@ -427,8 +427,9 @@ SaveOutcome save_bill(Db& db, const SaleBillMember& m, const SaveRequest& r)
             if (r.modified) {
                 commit_before_flush(t);
                 save_modified_bill(t, m, r, o.bill);
-            } else
+            } else {
                 save_new_bill(t, m, r, o.bill);
+            }
             t.note_written(series_of(m) + " " + QString::number(o.bill.bill_no));
             if (m.posting.step)
                 m.posting.step(t, m, o.bill);

@@ -151,9 +151,9 @@ Changes restore_kept_figures(Db& db, const KeptScope& scope)
         const bool refilled = scope.parts & KeptScope::landed_costs;
         // A line rewritten with its effective prices cleared has its
         // trigger work them out again, with its costs; the lines whose
-        // figures moved are counted. With the
-        // batches' costs to be put right too, the lines take them as they
-        // will be, so the batches' own trigger finds nothing more to carry.
+        // figures moved are counted. With the batches' costs to be put
+        // right too, the lines take them as they will be, so the batches'
+        // own trigger finds nothing more to carry.
         changes.add("bills",
                     db.scalar("with old as (select code, eff_sal_price_no_tax as p1, eff_sal_price_tax as p2, "
                               "l_cost_no_tax as c1, l_cost_tax as c2 from bills where " +

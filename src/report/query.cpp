@@ -284,10 +284,10 @@ QString column_order(const FieldCatalog& catalog, const NodePtr& k, bool descend
 }
 
 // The fields with `keys` first, in their order, and the others after them
-// as they came. The server sorts the rows as the select list makes them:
-// a key after a column of text is found by walking the row's columns at
-// every comparison (half the reading of every ledger of a year, 274,000
-// records), and at the row's head in place.
+// as they came. The server sorts rows laid out as the select list names
+// their columns: a key after a column of text is found by walking the
+// row's columns at every comparison (half the reading of every ledger of a
+// year, 274,000 records), a key at the row's head at its place.
 std::vector<QString> keys_first(std::vector<QString> fields, const std::vector<QString>& keys)
 {
     std::vector<QString> out;
@@ -322,8 +322,6 @@ BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
     const std::optional<RollupPlan> plan =
         grouped ? plan_rollup(t, catalog, formulas, group_selection) : std::nullopt;
 
-    // The select list: every field named anywhere (grouped: those printed
-    // outside a total), each checked.
     // A work table read record by record (every ledger of a year, 1.1
     // million records at four times) comes in the layout's order when
     // its groups and sort keys are its own days and whole numbers: the
@@ -358,6 +356,8 @@ BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
         }
     }
 
+    // The select list: every field named anywhere (grouped: those printed
+    // outside a total), each checked; a work table's keys first.
     QStringList select;
     QStringList group_by;
     for (const QString& key :
