@@ -37,6 +37,7 @@ struct RegisterMember {
     // Over the voucher `v`: the line's heading columns and its party, whose
     // rows against accounts above 100 are the "other" amounts.
     const char* b_type;
+    const char* b_type_order = nullptr;  // a heading over two texts: true for the later one
     const char* act;
     const char* party;     // over the voucher's heading columns (`v`)
     const char* headings;  // the heading columns the line's expressions read, besides the date
@@ -54,8 +55,12 @@ constexpr bool dr = true;
 constexpr bool cr = false;
 constexpr bool neg = true;
 
+// A bill number's value: its leading number, 0 for none. A number of digits
+// alone, as the program numbers its bills, is read as it is (half the cost
+// of the general pattern, in the sales register of a year).
 const char* const bill_value =
-    "coalesce(substring(btrim(v.bill_no) from '^[+-]?[0-9]+(?:[.][0-9]+)?')::numeric, 0)";
+    "case when v.bill_no <> '' and btrim(v.bill_no, '0123456789') = '' then v.bill_no::numeric "
+    "else coalesce(substring(btrim(v.bill_no) from '^[+-]?[0-9]+(?:[.][0-9]+)?')::numeric, 0) end";
 
 const std::vector<RegisterMember>& register_members()
 {
@@ -106,6 +111,7 @@ const std::vector<RegisterMember>& register_members()
          .only_ca_sale_0 = true,
          .b_type =
              "case when v.c_act > 0 then 'Sales Register ( Credit )' else 'Sales Register ( Cash )' end",
+         .b_type_order = "v.c_act > 0",
          .act = "case when v.c_act > 0 then v.c_act else v.p_act end",
          .party = "case when v.c_act > 0 then v.c_act else 1 end",  // a cash sale's party rows are cash's
          .headings = "bill_no, p_act, c_act",
@@ -231,7 +237,10 @@ RegisterStatement register_statement(const RegisterMember& m, const VatPeriod& p
     // The lines are written in the order the date-wise layouts print them
     // (the register's heading, then its number), and the registers in
     // theirs: the report then finds a year's lines in order where it sorted
-    // them.
+    // them. The order is one whole number: the server finds a second key by
+    // walking the row's columns, at every comparison the first key ties
+    // (each one for a register of one heading), which was a tenth of a
+    // second of the sales register of a year.
     QString sql = R"sql(
 with g as (
     select d.vno, max(d.vdate) filter (where d.chosen) as vd, {heading_maxes},
@@ -260,7 +269,7 @@ select $grp::smallint, {b_type} as b_type, {act}, {b_no}, v.vd{b1_value},
              from daybok d where d.vno = v.vno{type_rows}) end, 0),
        {cr_amt}
   from v{other_join}{cn_join}
- order by b_type, sl_no
+ order by {line_order}
 )sql";
     const QString chosen_rows =
         QString("c.v_type = $vt and c.unact = $unact %1 and c.vdate >= $d0 and c.vdate < $d1")
@@ -297,6 +306,10 @@ select $grp::smallint, {b_type} as b_type, {act}, {b_no}, v.vd{b1_value},
         {"{act}", m.act},
         {"{b_no}", m.b_no},
         {"{b1_value}", m.b1_dt ? QString(", ") + m.b1_dt : QString()},
+        {"{line_order}",
+         m.b_type_order ? QString("(%1)::int::bigint << 32 | row_number() over (order by {order}, v.vno)")
+                              .arg(m.b_type_order)
+                        : QString("sl_no")},
         {"{order}", m.by_bill_number ? "v.bill_value" : "v.vd"},
         {"{values}", select_values.join(",\n       ")},
         {"{dr_sign}", m.other_dr_negated ? "-" : ""},
