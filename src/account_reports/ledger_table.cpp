@@ -371,6 +371,15 @@ LedgerTableResult fill_ledger_table(Db& db, const LedgerTableMember& m, const Le
         QVariantList summary_params = params;
         summary_params << "{" + detail_acts.join(',') + "}" << "{" + detail_slots.join(',') + "}"
                        << "{" + detail_moved.join(',') + "}" << int_array(accounts);
+        // The numbered vouchers come out in the accounts' order, so the
+        // server would join them to the openings by merging, after keeping
+        // a copy of all of them to step back over; the openings hashed are
+        // a table of one row an account (every ledger of a year: 0.08 s
+        // less). The setting is the statement's own, set back after it.
+        const QString merging =
+            db.scalar("select w.was, pg_catalog.set_config('enable_mergejoin', 'off', true) "
+                      "from (select pg_catalog.current_setting('enable_mergejoin') as was offset 0) w")
+                .toString();
         Recordset rs =
             db.open_query(with + QString(summary_sql)
                                      .arg(m.writes_act ? ", act" : "", m.writes_act ? ", s.act" : "",
@@ -381,6 +390,7 @@ LedgerTableResult fill_ledger_table(Db& db, const LedgerTableMember& m, const Le
             summarised.insert(a);
             touched[a] += Money::from_variant(rs["touched"]);
         }
+        db.scalar("select pg_catalog.set_config('enable_mergejoin', ?, true)", {merging});
         for (long a : accounts)
             if (!summarised.count(a))
                 out.without_summary.insert(a);

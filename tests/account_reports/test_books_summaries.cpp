@@ -382,7 +382,11 @@ TEST_F(BookSummaries, TheSummaryRowsAreTheEarlierStatementsRowForRow)
         r.ticked = c.ticked;
 
         db().begin();
+        // The fill's planner settings are its own: the caller's come back.
+        const QString merging = (&c - cases) % 2 ? "off" : "on";
+        db().scalar("select set_config('enable_mergejoin', ?, true)", {merging});
         const LedgerTableResult filled = fill_ledger_table(db(), m, r);
+        EXPECT_EQ(db().scalar("select current_setting('enable_mergejoin')").toString(), merging);
         const std::vector<QVariantMap> rows = db().rows(rows_sql);
 
         const std::vector<VoucherBox>& boxes = c.printing ? ledger_print_boxes() : cash_book_boxes();
