@@ -203,19 +203,23 @@ RegisterStatement register_statement(const RegisterMember& m, const VatPeriod& p
     for (size_t i = 0; i < m.lookups.size(); ++i) {
         const Lookup& l = m.lookups[i];
         const QString cond = QString("d.%1 = %2").arg(l.debit ? "recact" : "payact").arg(l.account);
-        picks << QString("(min(array[d.code::numeric, d.amount]) filter (where %1))[2] as l%2")
-                     .arg(cond)
-                     .arg(i);
-        if (l.mrp)
-            picks << QString("(min(array[d.code::numeric, d.amount, d.%1]) filter (where %2))[3] as m%3")
+        // A lookup with its MRP total keeps the row's three figures, taken
+        // apart where they are written: one figure of the grouping, not two.
+        QString amount = QString("v.l%1").arg(i);
+        if (l.mrp) {
+            picks << QString("min(array[d.code::numeric, d.amount, d.%1]) filter (where %2) as l%3")
                          .arg(l.mrp, cond)
                          .arg(i);
-        const QString value = QString(l.negated ? "-v.l%1" : "v.l%1").arg(i);
+            amount += "[2]";
+            values[QString(l.mrp).replace("mrp_tot_", "mrp_")].prepend(QString("v.l%1[3]").arg(i));
+        } else {
+            picks << QString("(min(array[d.code::numeric, d.amount]) filter (where %1))[2] as l%2")
+                         .arg(cond)
+                         .arg(i);
+        }
         if (!values.count(l.column))
             columns.push_back(l.column);
-        values[l.column].prepend(value);
-        if (l.mrp)
-            values[QString(l.mrp).replace("mrp_tot_", "mrp_")].prepend(QString("v.m%1").arg(i));
+        values[l.column].prepend(l.negated ? "-" + amount : amount);
     }
     QStringList insert_columns, select_values;
     for (const QString& c : columns) {
