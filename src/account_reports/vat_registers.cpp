@@ -570,10 +570,15 @@ void fill_vat_registers(Db& db, VatRegister which, const VatPeriod& p, bool unac
     // Whether the data file holds a row outside the period (each asked of
     // the date index alone): then the registers read only the rows of the
     // vouchers chosen by the date, else every row of their types is the
-    // period's (a year's file and its year).
+    // period's (a year's file and its year). The first and last dates are
+    // read from the ends of the index whatever the period: a row before a
+    // date looked for in the index was so only in a plan made for that
+    // date, and the plan the server keeps for any period from a session's
+    // sixth register on read the whole day book twice (41 ms a register on
+    // the year).
     const bool bounded = db.scalar(
-                               "select exists (select 1 from daybok where vdate < ?) "
-                               "or exists (select 1 from daybok where vdate >= ?) "
+                               "select coalesce((select min(vdate) from daybok) < ? "
+                               "or (select max(vdate) from daybok) >= ?, false) "
                                "or exists (select 1 from daybok where vdate is null)",
                                {p.from, p.to.addDays(1)})
                              .toBool();
