@@ -111,7 +111,7 @@ const std::vector<RegisterMember>& register_members()
          .only_ca_sale_0 = true,
          .b_type =
              "case when v.c_act > 0 then 'Sales Register ( Credit )' else 'Sales Register ( Cash )' end",
-         .b_type_order = "v.c_act > 0",
+         .b_type_order = "(v.c_act > 0) is true",  // as the heading reads it: no party is cash
          .act = "case when v.c_act > 0 then v.c_act else v.p_act end",
          .party = "case when v.c_act > 0 then v.c_act else 1 end",  // a cash sale's party rows are cash's
          .headings = "bill_no, p_act, c_act",

@@ -382,7 +382,7 @@ TEST_F(BookSummaries, TheSummaryRowsAreTheEarlierStatementsRowForRow)
         r.ticked = c.ticked;
 
         db().begin();
-        // The fill's planner settings are its own: the caller's come back.
+        // The fill's join setting is its own: the caller's comes back.
         const QString merging = (&c - cases) % 2 ? "off" : "on";
         db().scalar("select set_config('enable_mergejoin', ?, true)", {merging});
         const LedgerTableResult filled = fill_ledger_table(db(), m, r);

@@ -288,6 +288,30 @@ TEST_F(VatRegisters, SignsRoundOffDiscountsAndPartyRows)
     EXPECT_EQ(m(credit, "cr_amt"), rs("12"));
 }
 
+// The lines are written in the order the layouts print them, heading then
+// number: a sale with no party column (c_act null) is a cash sale, among the
+// cash lines.
+TEST_F(VatRegisters, LinesAreWrittenInTheirHeadingsAndNumbersOrder)
+{
+    const QVariant no_party(QMetaType::fromType<int>());
+    post(db(), 20, "2009-07-01", "SR", 1, 2, "100", {{"c_act", no_party}, {"bill_no", "5"}});
+    post(db(), 21, "2009-07-01", "SR", 1, 2, "200", {{"c_act", 0}, {"p_act", 99}, {"bill_no", "2"}});
+    post(db(), 22, "2009-07-02", "SR", 150, 2, "300", {{"c_act", 150}, {"bill_no", "3"}});
+    post(db(), 23, "2009-07-02", "SR", 1, 2, "400", {{"c_act", no_party}, {"bill_no", "1"}});
+    post(db(), 24, "2009-07-03", "SR", 151, 2, "500", {{"c_act", 151}, {"bill_no", "4"}});
+
+    fill(VatRegister::sales, QDate(2009, 7, 1), QDate(2009, 7, 31));
+    QStringList written, printed;
+    for (const QVariantMap& r : db().rows("select b_type, sl_no, b_no from sal_reg order by ctid"))
+        written << r["b_type"].toString() + " " + r["sl_no"].toString() + " " + r["b_no"].toString();
+    for (const QVariantMap& r : db().rows("select b_type, sl_no, b_no from sal_reg order by b_type, sl_no"))
+        printed << r["b_type"].toString() + " " + r["sl_no"].toString() + " " + r["b_no"].toString();
+    EXPECT_EQ(written, printed);
+    EXPECT_EQ(printed, QStringList({"Sales Register ( Cash ) 1 1", "Sales Register ( Cash ) 2 2",
+                                    "Sales Register ( Cash ) 5 5", "Sales Register ( Credit ) 3 3",
+                                    "Sales Register ( Credit ) 4 4"}));
+}
+
 // The registers as the statement that picked each voucher's first row per
 // account by sorting the period's rows wrote them (kept here, for the sales
 // and the purchases: party rows of every type or of the register's own,
