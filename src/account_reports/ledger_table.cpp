@@ -376,10 +376,7 @@ LedgerTableResult fill_ledger_table(Db& db, const LedgerTableMember& m, const Le
         // a copy of all of them to step back over; the openings hashed are
         // a table of one row an account (every ledger of a year: 0.08 s
         // less). The setting is the statement's own, set back after it.
-        const QString merging =
-            db.scalar("select w.was, pg_catalog.set_config('enable_mergejoin', 'off', true) "
-                      "from (select pg_catalog.current_setting('enable_mergejoin') as was offset 0) w")
-                .toString();
+        const QString merging = set_for_transaction(db, "enable_mergejoin", "off");
         Recordset rs =
             db.open_query(with + QString(summary_sql)
                                      .arg(m.writes_act ? ", act" : "", m.writes_act ? ", s.act" : "",
@@ -390,7 +387,7 @@ LedgerTableResult fill_ledger_table(Db& db, const LedgerTableMember& m, const Le
             summarised.insert(a);
             touched[a] += Money::from_variant(rs["touched"]);
         }
-        db.scalar("select pg_catalog.set_config('enable_mergejoin', ?, true)", {merging});
+        set_for_transaction(db, "enable_mergejoin", merging);
         for (long a : accounts)
             if (!summarised.count(a))
                 out.without_summary.insert(a);

@@ -565,8 +565,7 @@ void fill_vat_registers(Db& db, VatRegister which, const VatPeriod& p, bool unac
     // connection, whose server process must first take that memory, took
     // 2.5 to 2.8 s against 1.1 s in order, and no later one was faster
     // hashed. The setting is the fill's own, set back after its statements.
-    const QString hashing = db.scalar("select current_setting('enable_hashagg')").toString();
-    db.scalar("select set_config('enable_hashagg', 'off', true)");
+    const QString hashing = set_for_transaction(db, "enable_hashagg", "off");
     // Whether the data file holds a row outside the period (each asked of
     // the date index alone): then the registers read only the rows of the
     // vouchers chosen by the date, else every row of their types is the
@@ -588,7 +587,7 @@ void fill_vat_registers(Db& db, VatRegister which, const VatPeriod& p, bool unac
         const RegisterStatement st = register_statement(m, p, unaccounted, bounded);
         db.run_sql(st.sql, st.params);
     }
-    db.scalar("select set_config('enable_hashagg', ?, true)", {hashing});
+    set_for_transaction(db, "enable_hashagg", hashing);
 }
 
 std::vector<std::pair<QString, QString>> vat_summary_figures(Db& db, const VatPeriod& p, bool all_vouchers)

@@ -819,6 +819,15 @@ QString row_key_sequence(const QString& counter)
     return s->second;
 }
 
+QString set_for_transaction(Db& db, const QString& setting, const QString& value)
+{
+    return db
+        .scalar("select w.was, pg_catalog.set_config(?, ?, true) "
+                "from (select pg_catalog.current_setting(?) as was offset 0) w",
+                {setting, value, setting})
+        .toString();
+}
+
 long long take_row_key(Db& db, const QString& counter)
 {
     // From the key's sequence: no workstation waits for another's commit,

@@ -327,6 +327,11 @@ QString cannot_update_text(const QString& sqlstate);
 // the server cannot be reached (a restart of the server takes some seconds).
 constexpr int commit_fate_wait_ms = 30000;
 
+// A server setting for the rest of the caller's transaction (`set_config`
+// local), in one round trip; returns what it was, for the caller to put
+// back once its statements are done with it.
+QString set_for_transaction(Db& db, const QString& setting, const QString& value);
+
 // ---- Running numbers of `sequences` (call inside the saving transaction) ----
 
 // Row keys (`bills_code`, `inv_code`): the next value of the key's own
