@@ -174,8 +174,10 @@ const std::vector<RegisterMember>& register_members()
 // The rows of the register's type are read once, in voucher order, and
 // grouped once: the chosen rows give the heading, every row its lookups,
 // and a voucher without a chosen row is dropped (`having`). When the data
-// file holds rows outside the period, the rows read are those of the
-// vouchers with a chosen row, found by the date. The earlier statement
+// file holds many rows outside the period (a month of a year's file), the
+// rows read are those of the vouchers with a chosen row, found by the
+// date: a second reading of the day book, and the rows then grouped out of
+// voucher order. The earlier statement
 // grouped the chosen rows, then read every row of their vouchers again and
 // grouped those: a year's rows read and grouped twice.
 //
@@ -192,9 +194,9 @@ struct RegisterStatement {
     QVariantList params;
 };
 
-// `bounded`: the data file holds rows outside the period.
+// `by_date`: the vouchers are found by the period's dates.
 RegisterStatement register_statement(const RegisterMember& m, const VatPeriod& period, bool unaccounted,
-                                     bool bounded)
+                                     bool by_date)
 {
     // The lookups, each as a column of its voucher.
     QStringList picks;
@@ -284,7 +286,7 @@ select $grp::smallint, {b_type} as b_type, {act}, {b_no}, v.vd{b1_value},
     const bool other_types = !m.party_rows_of_type;
     const std::pair<const char*, QString> parts[] = {
         {"{in_bounds}",
-         bounded ? " and d.vno in (select c.vno from daybok c where " + chosen_rows + ")" : ""},
+         by_date ? " and d.vno in (select c.vno from daybok c where " + chosen_rows + ")" : ""},
         {"{heading_maxes}", heading_maxes.join(", ")},
         {"{heading_columns}", heading_columns.join(", ")},
         {"{picks}", picks.join(",\n           ")},
@@ -554,7 +556,7 @@ std::vector<std::pair<QString, QString>> vat_bill_ranges(Db& db, const VatPeriod
     return out;
 }
 
-void fill_vat_registers(Db& db, VatRegister which, const VatPeriod& p, bool unaccounted)
+void fill_vat_registers(Db& db, VatRegister which, const VatPeriod& p, bool unaccounted, long by_date_from)
 {
     recreate_work_table(db, "sal_reg");
     // The period's rows are grouped into vouchers in voucher order, one
@@ -566,25 +568,26 @@ void fill_vat_registers(Db& db, VatRegister which, const VatPeriod& p, bool unac
     // 2.5 to 2.8 s against 1.1 s in order, and no later one was faster
     // hashed. The setting is the fill's own, set back after its statements.
     const QString hashing = set_for_transaction(db, "enable_hashagg", "off");
-    // Whether the data file holds a row outside the period (each asked of
-    // the date index alone): then the registers read only the rows of the
-    // vouchers chosen by the date, else every row of their types is the
-    // period's (a year's file and its year). The first and last dates are
-    // read from the ends of the index whatever the period: a row before a
-    // date looked for in the index was so only in a plan made for that
-    // date, and the plan the server keeps for any period from a session's
-    // sixth register on read the whole day book twice (41 ms a register on
-    // the year).
-    const bool bounded = db.scalar(
-                               "select coalesce((select min(vdate) from daybok) < ? "
-                               "or (select max(vdate) from daybok) >= ?, false) "
-                               "or exists (select 1 from daybok where vdate is null)",
-                               {p.from, p.to.addDays(1)})
-                             .toBool();
+    // The day book's rows outside the period, counted up to `by_date_from`
+    // through the date index alone, from its ends: a year's file and its
+    // year have none, a month of it some hundred thousand. In a year's file
+    // with one voucher dated after the year, the year's registers took
+    // 1.46 s with their vouchers found by the date, against 1.12 s with
+    // every row of their types read. Each part is ordered by the date, so
+    // that the plan the server keeps for any period (from a session's sixth
+    // register on) reads the index too, not the day book whole.
+    const bool by_date =
+        db.scalar("select count(*) >= ? from ("
+                  "(select 1 from daybok where vdate < ? order by vdate limit ?) "
+                  "union all (select 1 from daybok where vdate >= ? order by vdate desc limit ?) "
+                  "union all (select 1 from daybok where vdate is null limit ?) limit ?) o",
+                  {qlonglong(by_date_from), p.from, qlonglong(by_date_from), p.to.addDays(1),
+                   qlonglong(by_date_from), qlonglong(by_date_from), qlonglong(by_date_from)})
+            .toBool();
     for (const RegisterMember& m : register_members()) {
         if (which != VatRegister::all && which != m.which)
             continue;
-        const RegisterStatement st = register_statement(m, p, unaccounted, bounded);
+        const RegisterStatement st = register_statement(m, p, unaccounted, by_date);
         db.run_sql(st.sql, st.params);
     }
     set_for_transaction(db, "enable_hashagg", hashing);

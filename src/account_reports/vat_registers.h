@@ -24,10 +24,18 @@ struct VatPeriod {
     QDate from, to;  // both days included
 };
 
+// How many of the day book's rows outside the period make the registers
+// find their vouchers by the period's dates: with fewer, every row of a
+// register's type is read and the vouchers without a row of the period are
+// dropped as they are grouped (the same lines, a few more rows read, and
+// no second reading of the day book to find the vouchers).
+inline constexpr long registers_by_date_from = 10000;
+
 // Makes `sal_reg` anew and fills the chosen register (all four for ALL),
 // inside the caller's transaction; `unaccounted` picks the vouchers with
 // `unact` 1 instead of 0. Throws DbError.
-void fill_vat_registers(Db& db, VatRegister which, const VatPeriod& p, bool unaccounted);
+void fill_vat_registers(Db& db, VatRegister which, const VatPeriod& p, bool unaccounted,
+                        long by_date_from = registers_by_date_from);
 
 // The summary's figures by formula name, as their sums' text ("250.00"),
 // in the member's order; a figure the member does not pass is absent.

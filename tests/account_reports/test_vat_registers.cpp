@@ -147,10 +147,11 @@ protected:
         state.app_path = tarvo::test::source_dir();
     }
 
-    void fill(VatRegister which, const QDate& from, const QDate& to, bool unaccounted = false)
+    void fill(VatRegister which, const QDate& from, const QDate& to, bool unaccounted = false,
+              long by_date_from = registers_by_date_from)
     {
         const TxOutcome tx = run_in_transaction(db(), retry_limit_once, [&](Db& d) {
-            fill_vat_registers(d, which, {from, to}, unaccounted);
+            fill_vat_registers(d, which, {from, to}, unaccounted, by_date_from);
         });
         ASSERT_TRUE(tx.ok) << tx.message.toStdString();
     }
@@ -322,9 +323,10 @@ TEST_F(VatRegisters, LinesAreWrittenInTheirHeadingsAndNumbersOrder)
 // credit notes, amounts of 1,00,000.75 and 0.05, purchases of two suppliers
 // of one name, one of them paid on the purchase (a party row of another
 // type) and rounded down, and an unaccounted sale. The fill reads every row
-// of the register's type once where the period holds every row of the file,
-// and the rows of the vouchers the period chooses otherwise: both are set
-// beside the earlier statement, over the year, over a period that holds every
+// of the register's type once where few of the file's rows lie outside the
+// period, and the rows of the vouchers the period chooses where many do:
+// both are set beside the earlier statement (the second with any row outside
+// the period counting as many), over the year, over a period that holds every
 // row and over April to September (a month's edges), with a sale whose rows
 // straddle 30 September, a receipt row of the party inside a sale, and a
 // sale and a purchase whose rows name different parties.
@@ -421,13 +423,15 @@ TEST_F(VatRegisters, EachLineIsWhatTheStatementBySortedRowsWrote)
                         {c.from, c.to})
                 .toBool(),
             c.rows_outside);
-        fill(c.which, c.from, c.to, c.unaccounted);
-        const QStringList now = written();
         recreate_work_table(db(), "sal_reg");
         db().run_sql(c.earlier, {c.unaccounted ? 1 : 0, c.v_type, c.from, c.to.addDays(1), c.main_grp});
         const QStringList before = written();
-        EXPECT_EQ(now.size(), c.lines);
-        EXPECT_EQ(now, before);
+        EXPECT_EQ(before.size(), c.lines);
+        for (const long by_date_from : {registers_by_date_from, 1L}) {
+            SCOPED_TRACE(by_date_from);
+            fill(c.which, c.from, c.to, c.unaccounted, by_date_from);
+            EXPECT_EQ(written(), before);
+        }
     }
 
     // The lines those rows make, April to September.
