@@ -173,7 +173,8 @@ const std::vector<RegisterMember>& register_members()
 //
 // The rows of the register's type are read once, in voucher order, and
 // grouped once: the chosen rows give the heading, every row its lookups,
-// and a voucher without a chosen row is dropped (`having`). When the data
+// and a voucher without a chosen row is dropped (`having`); a row of no
+// voucher number is no voucher's, whichever way they are read. When the data
 // file holds many rows outside the period (a month of a year's file), the
 // rows read are those of the vouchers with a chosen row, found by the
 // date: a second reading of the day book, and the rows then grouped out of
@@ -258,7 +259,7 @@ with g as (
                    d.unact = $unact {ca_sale} and d.vdate >= $d0 and d.vdate < $d1 as chosen,
                    {row_party} as party
               from daybok d
-             where d.v_type = $vt{in_bounds}) d
+             where d.v_type = $vt and d.vno is not null{in_bounds}) d
      group by d.vno
     having bool_or(d.chosen)
 ),
@@ -572,10 +573,10 @@ void fill_vat_registers(Db& db, VatRegister which, const VatPeriod& p, bool unac
     // through the date index alone, from its ends: a year's file and its
     // year have none, a month of it some hundred thousand. In a year's file
     // with one voucher dated after the year, the year's registers took
-    // 1.46 s with their vouchers found by the date, against 1.12 s with
-    // every row of their types read. Each part is ordered by the date, so
-    // that the plan the server keeps for any period (from a session's sixth
-    // register on) reads the index too, not the day book whole.
+    // 1.46 s with their vouchers found by the date, against 1.16 s with
+    // every row of their types read (1.12 s without that voucher). Each
+    // part reads the index alone, in the plan the server keeps for any
+    // period too (from a session's sixth register on).
     const bool by_date =
         db.scalar("select count(*) >= ? from ("
                   "(select 1 from daybok where vdate < ? order by vdate limit ?) "

@@ -27,8 +27,8 @@ struct VatPeriod {
 // How many of the day book's rows outside the period make the registers
 // find their vouchers by the period's dates: with fewer, every row of a
 // register's type is read and the vouchers without a row of the period are
-// dropped as they are grouped (the same lines, a few more rows read, and
-// no second reading of the day book to find the vouchers).
+// dropped as they are grouped (the same lines, up to that many more rows
+// read, and no second reading of the day book to find the vouchers).
 inline constexpr long registers_by_date_from = 10000;
 
 // Makes `sal_reg` anew and fills the chosen register (all four for ALL),

@@ -325,8 +325,8 @@ TEST_F(VatRegisters, LinesAreWrittenInTheirHeadingsAndNumbersOrder)
 // type) and rounded down, and an unaccounted sale. The fill reads every row
 // of the register's type once where few of the file's rows lie outside the
 // period, and the rows of the vouchers the period chooses where many do:
-// both are set beside the earlier statement (the second with any row outside
-// the period counting as many), over the year, over a period that holds every
+// both are set beside the earlier statement (the second whatever lies
+// outside the period), over the year, over a period that holds every
 // row and over April to September (a month's edges), with a sale whose rows
 // straddle 30 September, a receipt row of the party inside a sale, and a
 // sale and a purchase whose rows name different parties.
@@ -427,7 +427,7 @@ TEST_F(VatRegisters, EachLineIsWhatTheStatementBySortedRowsWrote)
         db().run_sql(c.earlier, {c.unaccounted ? 1 : 0, c.v_type, c.from, c.to.addDays(1), c.main_grp});
         const QStringList before = written();
         EXPECT_EQ(before.size(), c.lines);
-        for (const long by_date_from : {registers_by_date_from, 1L}) {
+        for (const long by_date_from : {registers_by_date_from, 0L}) {
             SCOPED_TRACE(by_date_from);
             fill(c.which, c.from, c.to, c.unaccounted, by_date_from);
             EXPECT_EQ(written(), before);
@@ -446,6 +446,25 @@ TEST_F(VatRegisters, EachLineIsWhatTheStatementBySortedRowsWrote)
     EXPECT_EQ(m(line(3, "0"), "other_cr"), rs("-50.25")) << "the party's receipt inside the sale";
     EXPECT_EQ(m(line(3, "41"), "other_dr"), rs("300")) << "the party row of the row naming no customer";
     EXPECT_EQ(m(line(1, "O'N-2"), "other_dr"), rs("-75")) << "the payment on the row naming no supplier";
+}
+
+// A sale whose tax row carries no date: the row counts in the sale that
+// its goods row, dated in the period, lists, whichever way the vouchers are
+// found.
+TEST_F(VatRegisters, ARowOfNoDateCountsInTheSaleItsVoucherLists)
+{
+    const QVariantMap sale{{"p_act", 99}, {"bill_no", "78"}};
+    post(db(), 50, "2009-07-01", "SR", 1, 2, "12500.09", sale);
+    post(db(), 50, "", "SR", 1, 12, "625", sale);
+    ASSERT_TRUE(db().scalar("select vdate is null from daybok where vno = 50 and payact = 12").toBool());
+    for (const long by_date_from : {registers_by_date_from, 0L}) {
+        SCOPED_TRACE(by_date_from);
+        fill(VatRegister::sales, QDate(2009, 7, 1), QDate(2009, 7, 31), false, by_date_from);
+        const auto rows = db().rows("select sal_4, vat_4 from sal_reg where main_grp = 3 and b_no = '78'");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(m(rows[0], "sal_4"), rs("12500.09"));
+        EXPECT_EQ(m(rows[0], "vat_4"), rs("625"));
+    }
 }
 
 // The fill plans its own statements without hashed grouping and leaves the
