@@ -179,7 +179,8 @@ protected:
         QStandardPaths::setTestModeEnabled(true);
         msg.set_lenient(true);
         // A modal box a screen opens (a printer choice, a question of its
-        // own) is closed as a user would close it.
+        // own) is closed as a user would close it; a report's progress is
+        // left to end with its report.
         connect_closer();
     }
     ~ScreensTest() override { QStandardPaths::setTestModeEnabled(false); }
@@ -188,7 +189,7 @@ protected:
     {
         closer.setInterval(20);
         QObject::connect(&closer, &QTimer::timeout, [] {
-            if (QWidget* m = QApplication::activeModalWidget())
+            if (QWidget* m = tarvo::test::modal_to_close())
                 m->close();
         });
         closer.start();
@@ -1099,7 +1100,7 @@ TEST_F(ScreensTest, EveryWindowABillScreenOpensFitsTheDesk)
     QTimer modal_watch;
     modal_watch.setInterval(20);
     QObject::connect(&modal_watch, &QTimer::timeout, [&] {
-        if (QWidget* m = QApplication::activeModalWidget(); m && m->isVisible()) {
+        if (QWidget* m = tarvo::test::modal_to_close(); m && m->isVisible()) {
             measure(m);
             m->close();
         }

@@ -18,6 +18,12 @@ bool report_progress_up()
     return false;
 }
 
+QWidget* modal_to_close()
+{
+    QWidget* m = QApplication::activeModalWidget();
+    return m && m->objectName() != "report_progress" ? m : nullptr;
+}
+
 std::string desk_now(const QMdiArea* mdi)
 {
     std::string out;

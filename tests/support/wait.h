@@ -133,6 +133,12 @@ constexpr int report_wait_ms = 180000;
 // A report's progress dialog is up.
 bool report_progress_up();
 
+// The modal window a user would close now: a box or a dialog a screen
+// opened, never a report's progress, which goes by itself once its report
+// is read (closed, it cancels the report, as its Cancel button does; it
+// shows only when a report runs long, as on a busy machine).
+QWidget* modal_to_close();
+
 // The desk as a failure names it: each sub-window's screen (the active one
 // marked), a report's progress up, the modal box up and the active window.
 std::string desk_now(const QMdiArea* mdi);
