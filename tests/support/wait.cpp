@@ -10,10 +10,20 @@ std::string active_sub_window_now(const QMdiArea* mdi)
     return describe(sw->widget() ? sw->widget() : sw).toStdString();
 }
 
+namespace {
+
+// The object name the program gives a report's progress dialog.
+bool is_report_progress(const QWidget* w)
+{
+    return w->objectName() == "report_progress";
+}
+
+}  // namespace
+
 bool report_progress_up()
 {
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->isVisible() && top->objectName() == "report_progress")
+        if (top->isVisible() && is_report_progress(top))
             return true;
     return false;
 }
@@ -21,7 +31,7 @@ bool report_progress_up()
 QWidget* modal_to_close()
 {
     QWidget* m = QApplication::activeModalWidget();
-    return m && m->objectName() != "report_progress" ? m : nullptr;
+    return m && !is_report_progress(m) ? m : nullptr;
 }
 
 std::string desk_now(const QMdiArea* mdi)
