@@ -1,5 +1,7 @@
 #include "ledger_table.h"
 
+#include "ledger_summary.h"
+
 #include "core/dates.h"
 #include "core/db.h"
 #include "report/formula.h"
@@ -71,84 +73,6 @@ select w.act, count(*) + sum(w.narr) as slots, sum(case when w.debit then w.amou
        sum(case when w.debit then w.amount else abs(w.amount) end) as touched
   from w
  group by w.act
-)sql";
-
-// One row per voucher of the unticked types: its effect on the account over
-// its rows of the period, whatever their option (the opening holds those
-// dated before it), numbered after the
-// account's detail rows, the running balance continuing from them (the book)
-// or from the opening (printing). The data file keeps each voucher's effect
-// on each account it names (`voucher_effects`, by day, type, option and
-// bills, in paise), so a voucher is the grouping of its few kept rows for
-// the account: its day, type and bills are those of its rows of the
-// period, the option and the summarised types; its effect the sum of its
-// rows of the period. Grouping the year's day-book rows by account and voucher (some
-// 400 000 rows into 250 000 vouchers for every account) was most of ledger
-// printing of every account. A voucher of no number is moved by its rows of
-// the period and option alone, as when its rows were joined by number.
-// The kept rows are read by the accounts' codes as values, so the server
-// plans for the rows they have (joined to the run's accounts, it guessed a
-// few hundred for the busiest account's 43 000 and spilled the grouping to
-// disk); they are grouped by account and voucher alone, in the index's
-// order, and numbered and run through in the account's order. The
-// account's opening and its detail rows' count and sum are joined to the
-// numbered vouchers, which come out of the numbering in the account's order
-// (carried through the grouping, they made it sort all vouchers, and joined
-// before the numbering, a second time). Whether a row counts in the summary
-// is one condition (a summarised type in the period and option), tested by
-// each figure taken from it. The effects are turned back into rupees as
-// they are written. The numbers the account's detail rows took and what they
-// moved it by are those their statement returned (reading the account's
-// rows of the period again cost a tenth of a second or more). The
-// statement returns the accounts it summarised, each once with the debits
-// and credits of its rows added up, not a row per voucher. A kept row's
-// two conditions are worked out once (`offset 0` keeps them a column each):
-// taken into the grouping, each was tested again by every figure that names
-// it, four times a row (a twelfth of the statement, every ledger of a year).
-const char* const summary_sql = R"sql(
-det as (select u.act, u.slots, u.moved from unnest(?::integer[], ?::bigint[], ?::numeric[]) as u(act, slots, moved)),
-od as (
-    select o.act, o.opening, coalesce(det.slots, 0) as slots, coalesce(det.moved, 0) as moved
-      from o left join det on det.act = o.act
-),
-e as (
-    select e.act, e.vno, e.vdate, e.v_type, e.bill_no, e.pur_bill_no, e.cents,
-           e.vdate >= p.d0 and e.vdate < p.d1 and (e.vno is not null or p.opt < 0 or e.unact = p.opt)
-               as in_period,
-           e.v_type = any(p.untypes) and e.vdate >= p.d0 and e.vdate < p.d1
-               and (p.opt < 0 or e.unact = p.opt) as summarised
-      from voucher_effects e, p
-     where e.act = any(?::integer[])
-    offset 0
-),
-g as (
-    select e.act, e.vno,
-           max(e.vdate) filter (where e.summarised) as vd,
-           max(e.bill_no) filter (where e.summarised) as bn,
-           max(e.pur_bill_no) filter (where e.summarised) as pb,
-           max(e.v_type) filter (where e.summarised) as vt,
-           sum(e.cents) filter (where e.in_period) as eff
-      from e
-     group by e.act, e.vno
-    having max(e.vdate) filter (where e.summarised) is not null
-),
-s as (
-    select g.*, row_number() over w as n, sum(g.eff) over w as cum,
-           case when p.bill_rule = 0 then case when g.vt = 'SR' then coalesce(g.bn, '-') else '0' end
-                when g.vt in ('CN', 'SR') then coalesce(g.bn, '-')
-                when g.vt = 'PR' then coalesce(g.pb, '-')
-                else '-' end as bill
-      from g, p
-    window w as (partition by g.act order by g.vd, g.vno rows unbounded preceding)
-),
-ins as (
-    insert into ledger_prt (sl_no, vdate, v_type, vno, rec_amt, pay_amt, run_total, bill_no, chqno, is_sum %1)
-    select p.first_sl + od.slots - 1 + s.n, s.vd, s.vt, s.vno, case when s.eff >= 0 then s.eff / 100 else 0 end,
-           case when s.eff >= 0 then 0 else -s.eff / 100 end,
-           od.opening + case when p.after_details then od.moved else 0 end + s.cum / 100, left(s.bill, 25), '-', 1 %2
-      from s join od on od.act = s.act, p
-)
-select %3, sum(abs(g.eff)) / 100 as touched from g group by 1
 )sql";
 
 // The book by day from `ledger_prt`: the opening, the rows moving the
@@ -350,44 +274,32 @@ LedgerTableResult fill_ledger_table(Db& db, const LedgerTableMember& m, const Le
 
     // Per account: what its rows hold, debits and credits added up.
     std::map<long, Money> touched;
-    // Per account with detail rows: the numbers they took and what they moved it by.
-    QStringList detail_acts, detail_slots, detail_moved;
+    SummaryRun summary{.accounts = accounts,
+                       .openings = &out.openings,
+                       .from = r.from,
+                       .to = r.to,
+                       .option = vouchers::unact_filter(r.option),
+                       .types = unticked,
+                       .member = &m,
+                       .details = {}};
     std::set<long> with_details;
     if (!ticked.isEmpty()) {
         for (const QVariantMap& row :
              db.rows(with + QString(detail_sql).arg(m.writes_act ? ", act" : "", m.writes_act ? ", w.act" : ""),
                      params)) {
-            detail_acts << row.value("act").toString();
-            detail_slots << row.value("slots").toString();
-            detail_moved << row.value("moved").toString();
             const long a = row.value("act").toLongLong();
             with_details.insert(a);
+            summary.details[a] = {row.value("slots").toLongLong(), Money::from_variant(row.value("moved"))};
             touched[a] += Money::from_variant(row.value("touched"));
         }
     }
 
     std::set<long> summarised;
     if (!unticked.isEmpty()) {
-        QVariantList summary_params = params;
-        summary_params << "{" + detail_acts.join(',') + "}" << "{" + detail_slots.join(',') + "}"
-                       << "{" + detail_moved.join(',') + "}" << int_array(accounts);
-        // The numbered vouchers come out in the accounts' order, so the
-        // server would join them to the openings by merging, after keeping
-        // a copy of all of them to step back over; the openings hashed are
-        // a table of one row an account (every ledger of a year: 0.08 s
-        // less). The setting is the statement's own, set back after it.
-        const QString merging = set_for_transaction(db, "enable_mergejoin", "off");
-        Recordset rs =
-            db.open_query(with + QString(summary_sql)
-                                     .arg(m.writes_act ? ", act" : "", m.writes_act ? ", s.act" : "",
-                                          m.writes_act ? "act" : "1 as act"),
-                          summary_params);
-        for (; !rs.eof(); rs.move_next()) {
-            const long a = m.writes_act ? long(rs.integer("act")) : accounts.front();
+        for (const auto& [a, held] : fill_summary_rows(db, summary)) {
             summarised.insert(a);
-            touched[a] += Money::from_variant(rs["touched"]);
+            touched[a] += held;
         }
-        set_for_transaction(db, "enable_mergejoin", merging);
         for (long a : accounts)
             if (!summarised.count(a))
                 out.without_summary.insert(a);

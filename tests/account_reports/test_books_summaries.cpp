@@ -335,6 +335,19 @@ TEST_F(BookSummaries, TheSummaryRowsAreTheEarlierStatementsRowForRow)
     post(db(), 15, "2010-03-31", "CE", 120, 1, "100000", {{"sl_no", 1}});
     post(db(), 13, "2009-05-02", "RV", 1, souza_a, "0.50", {{"sl_no", 2}, {"narration", "D'SOUZA'S DN"}});
     post(db(), 16, "2010-03-31", "CN", 1, customer, "0.05", {{"bill_no", "CN'1"}});
+    // A credit note of two bills (the greater number as the server orders
+    // texts is the summary's), a purchase of 1,00,000.05 whose supplier's
+    // bill of 29 characters (some of two bytes, one a backslash) is cut to
+    // 25, and a debit note of no number.
+    post(db(), 18, "2009-09-01", "CN", 2, customer, "10.01", {{"bill_no", "CN'10"}});
+    post(db(), 18, "2009-09-01", "CN", 12, customer, "0.40", {{"bill_no", "CN'9"}});
+    const QVariantMap long_bill{
+        {"pur_act", souza_a},
+        {"pur_bill_no", "D\\'SOUZA \u015aR\u012a \u00c9\u00c9\u00c9\u00c9\u00c9\u00c9\u00c9\u00c9-2009/10"}};
+    post(db(), 19, "2009-10-01", "PR", 16, souza_a, "100000.05", long_bill);
+    db().run_sql("insert into daybok (vno, vdate, v_type, recact, payact, amount, dn_act) "
+                 "values (null, '2009-08-01', 'DN', ?, 16, 7.50, ?)",
+                 {souza_a, souza_a});
     // Rows changed and taken out after they were posted, which the kept
     // effects of the vouchers follow: a purchase row moved to the other
     // supplier of the name and to the day before May, a payment made
@@ -370,7 +383,7 @@ TEST_F(BookSummaries, TheSummaryRowsAreTheEarlierStatementsRowForRow)
     };
     const QString rows_sql =
         "select * from ledger_prt where is_sum = 1 order by act, sl_no, vno, vdate, v_type, rec_amt, pay_amt";
-    int summary_rows = 0;
+    int summary_rows = 0, unnumbered = 0, cut = 0;
     for (const EarlierCase& c : cases) {
         SCOPED_TRACE(c.name);
         const LedgerTableMember& m = c.printing ? ledger_print_member() : cash_book_member();
@@ -413,6 +426,10 @@ TEST_F(BookSummaries, TheSummaryRowsAreTheEarlierStatementsRowForRow)
         db().rollback();
 
         EXPECT_EQ(rows, earlier);
+        for (const QVariantMap& row : rows) {
+            unnumbered += row["vno"].isNull();
+            cut += row["bill_no"].toString().startsWith("D\\'SOUZA");
+        }
         std::set<long> without(c.accounts.begin(), c.accounts.end());
         for (const QVariantMap& a : summarised)
             without.erase(m.writes_act ? long(a["act"].toLongLong()) : c.accounts.front());
@@ -420,6 +437,8 @@ TEST_F(BookSummaries, TheSummaryRowsAreTheEarlierStatementsRowForRow)
         summary_rows += int(rows.size());
     }
     EXPECT_GE(summary_rows, 40) << "the cases summarise vouchers";
+    EXPECT_GT(unnumbered, 0) << "a voucher of no number is summarised";
+    EXPECT_GT(cut, 0) << "a supplier's bill is cut";
 }
 
 // The connection keeps a statement it runs often, and the server plans a kept

@@ -1,0 +1,336 @@
+#include "ledger_summary.h"
+
+#include "core/copy_in.h"
+#include "core/cursor.h"
+#include "core/db.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+namespace tarvo::account_reports {
+
+namespace {
+
+// The data file keeps each voucher's effect on each account it names
+// (`voucher_effects`, by day, type, option and bills, in paise), so a
+// voucher's summary is the grouping of its few kept rows for the account.
+// Only the rows that can count are read: those of the period that are of
+// a numbered voucher (whose effect is all its rows of the period, whatever
+// their option: the opening holds those dated before it) or of the option.
+// The rows are grouped, numbered and run through here: on the server the
+// grouping, the sort into each account's order, the numbering with the
+// running balance and the join to the openings took 1.8 s for every
+// ledger of the year, where reading the rows and writing the summary back
+// take a good part less.
+// The data file keeps each voucher's effect on each account it names
+// (`voucher_effects`, by day, type, option and bills, in paise), so a
+// voucher's summary is the grouping of its few kept rows for the account.
+// Only the rows that can count are read: those of the period that are of
+// a numbered voucher (whose effect is all its rows of the period, whatever
+// their option: the opening holds those dated before it) or of the option.
+// They come in the order of the kept rows' key, a voucher's rows together
+// and an account's vouchers together, and are grouped, numbered and run
+// through here an account at a time. On the server the grouping, the sort
+// into each account's order, the numbering with the running balance and
+// the join to the openings took 1.8 s for every ledger of the year; read
+// and written back they take about 1.2 s.
+const char* const kept_rows_sql = R"sql(
+select e.act, e.vno, e.vdate - ?::date as day, e.v_type, e.unact, e.bill_no, e.pur_bill_no, e.cents
+  from voucher_effects e
+ where e.act = any(?::integer[]) and e.vdate >= ? and e.vdate < ?
+   and (e.vno is not null or ?::integer < 0 or e.unact = ?)
+ order by e.act, e.vno
+)sql";
+
+// A text kept for the account being written: where it starts among the
+// account's texts and its size, or one of the summary's own words.
+struct Text {
+    static constexpr std::int32_t none = -1, dash = -2, zero = -3;
+    std::uint32_t at = 0;
+    std::int32_t size = none;
+};
+
+struct Voucher {
+    std::int32_t day = 0;  // the last day of its summarised rows
+    std::int32_t vno = 0;
+    bool numbered = false;
+    bool summarised = false;
+    std::uint8_t type = 0;  // its greatest summarised type's place among the types
+    Text bill, pur_bill;    // the greatest of its summarised rows'
+    std::int64_t cents = 0;
+};
+
+// The fields of COPY's binary form: each its size, then its value in the
+// server's own form (whole numbers high byte first).
+void put16(std::string& out, std::int16_t v)
+{
+    out += char((std::uint16_t(v) >> 8) & 0xFF);
+    out += char(std::uint16_t(v) & 0xFF);
+}
+
+void put32(std::string& out, std::int32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) out += char((std::uint32_t(v) >> shift) & 0xFF);
+}
+
+void int_field(std::string& out, std::int32_t v)
+{
+    put32(out, 4);
+    put32(out, v);
+}
+
+void null_field(std::string& out) { put32(out, -1); }
+
+// A text cut to `chars` characters (when given), as the work table's
+// `left` cut them.
+void text_field(std::string& out, std::string_view text, int chars = -1)
+{
+    size_t size = text.size();
+    int taken = 0;
+    for (size_t i = 0; chars >= 0 && i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && taken++ == chars) {
+            size = i;
+            break;
+        }
+    put32(out, std::int32_t(size));
+    out.append(text.substr(0, size));
+}
+
+// An amount given in hundredths (`places` 2) or ten-thousandths (4): a
+// numeric's digits are of base 10,000, the first of them `weight` places
+// before the point, without zeros at either end.
+void numeric_field(std::string& out, __int128 v, int places)
+{
+    const bool negative = v < 0;
+    if (negative)
+        v = -v;
+    const std::int16_t scale = places == 2 ? 100 : 10000;
+    std::int16_t digits[12];
+    int n = 0;
+    for (__int128 whole = v / scale; whole > 0; whole /= 10000) digits[n++] = std::int16_t(whole % 10000);
+    std::reverse(digits, digits + n);
+    const std::int16_t weight = std::int16_t(n - 1);
+    digits[n++] = std::int16_t(v % scale * (10000 / scale));
+    while (n > 0 && digits[n - 1] == 0) --n;
+    put32(out, 8 + 2 * n);
+    put16(out, std::int16_t(n));
+    put16(out, n ? weight : 0);
+    put16(out, negative && n ? 0x4000 : 0);
+    put16(out, std::int16_t(places));
+    for (int i = 0; i < n; ++i) put16(out, digits[i]);
+}
+
+// The summary rows of one run, written an account at a time.
+class SummaryWriter {
+public:
+    SummaryWriter(Db& db, const SummaryRun& run) : db_(db), run_(run), m_(*run.member)
+    {
+        // The types in the server's order of texts (the data file's
+        // collation is C.UTF-8, the order of their bytes), so that a
+        // voucher's greatest type is the greatest place.
+        for (const QString& t : run.types) types_.push_back(t.toStdString());
+        std::sort(types_.begin(), types_.end());
+        first_day_ = std::int32_t(run.from.toJulianDay() - QDate(2000, 1, 1).toJulianDay());
+    }
+
+    // One kept row of `act`, in the statement's order.
+    void take(const CursorReader::Piece& p, int i)
+    {
+        const std::int32_t act = std::int32_t(p.whole(i, 0));
+        const bool numbered = !p.is_null(i, 1);
+        const std::int32_t vno = std::int32_t(p.whole(i, 1));
+        if (!has_account_ || act != act_) {
+            end_account();
+            act_ = act;
+            has_account_ = true;
+        } else if (numbered == open_.numbered && (!numbered || vno == open_.vno)) {
+            add_row(p, i);
+            return;
+        }
+        end_voucher();
+        open_ = Voucher{};
+        open_.numbered = numbered;
+        open_.vno = vno;
+        has_voucher_ = true;
+        add_row(p, i);
+    }
+
+    // The lines made so far, for the server once they are worth a COPY.
+    bool worth_sending() const { return lines_.size() >= (1 << 20); }
+
+    void send()
+    {
+        if (lines_.empty())
+            return;
+        CopyIn copy(db_, QString("copy pg_temp.ledger_prt (sl_no, vdate, v_type, vno, rec_amt, pay_amt, "
+                                 "run_total, bill_no, chqno, is_sum%1) from stdin (format binary)")
+                             .arg(m_.writes_act ? ", act" : ""));
+        static const char header[] = "PGCOPY\n\377\r\n\0\0\0\0\0\0\0\0\0";
+        copy.put(header, sizeof header - 1);
+        copy.put(lines_.data(), qsizetype(lines_.size()));
+        copy.put("\xff\xff", 2);
+        copy.end();
+        lines_.clear();
+    }
+
+    // Ends the last account and returns each account summarised with its
+    // effects' sizes added up.
+    std::map<long, Money> finish()
+    {
+        end_account();
+        send();
+        std::map<long, Money> out;
+        constexpr __int128 most = INT64_MAX / 100;
+        for (const auto& [a, paise] : held_)
+            out[a] = Money::from_units(std::int64_t(std::min(paise, most) * 100));
+        return out;
+    }
+
+private:
+    void add_row(const CursorReader::Piece& p, int i)
+    {
+        open_.cents += p.whole(i, 7);
+        const bool of_option = run_.option < 0 || (!p.is_null(i, 4) && p.whole(i, 4) == run_.option);
+        const auto type = std::find(types_.begin(), types_.end(), p.text(i, 3));
+        if (!of_option || p.is_null(i, 3) || type == types_.end())
+            return;
+        const std::int32_t day = std::int32_t(p.whole(i, 2));
+        const auto place = std::uint8_t(type - types_.begin());
+        open_.day = open_.summarised ? std::max(open_.day, day) : day;
+        open_.type = open_.summarised ? std::max(open_.type, place) : place;
+        open_.summarised = true;
+        for (auto [column, kept] : {std::pair{5, &open_.bill}, std::pair{6, &open_.pur_bill}}) {
+            if (p.is_null(i, column))
+                continue;
+            const std::string_view t = p.text(i, column);
+            if (kept->size != Text::none && t <= text(*kept))
+                continue;
+            *kept = Text{std::uint32_t(texts_.size()), std::int32_t(t.size())};
+            texts_ += t;
+        }
+    }
+
+    std::string_view text(const Text& t) const
+    {
+        switch (t.size) {
+            case Text::none:
+            case Text::dash: return "-";
+            case Text::zero: return "0";
+            default: return std::string_view(texts_).substr(t.at, size_t(t.size));
+        }
+    }
+
+    // A voucher is summarised when some row is of a summarised type and of
+    // the option: its day, type and bills are the greatest of those rows',
+    // its effect the sum of all its rows read.
+    void end_voucher()
+    {
+        if (!has_voucher_ || !open_.summarised)
+            return;
+        has_voucher_ = false;
+        const std::string& type = types_[open_.type];
+        if (m_.summary_bill == SummaryBill::sales_bill_else_zero) {
+            if (type != "SR")
+                open_.bill.size = Text::zero;
+        } else if (type == "PR")
+            open_.bill = open_.pur_bill;
+        else if (type != "CN" && type != "SR")
+            open_.bill.size = Text::dash;
+        vouchers_.push_back(open_);
+    }
+
+    // The account's vouchers in its order, numbered after its detail rows,
+    // the balance running on from them or from the opening.
+    void end_account()
+    {
+        end_voucher();
+        has_voucher_ = false;
+        if (vouchers_.empty()) {
+            texts_.clear();
+            return;
+        }
+        std::sort(vouchers_.begin(), vouchers_.end(), [](const Voucher& a, const Voucher& b) {
+            return std::tuple(a.day, !a.numbered, a.vno) < std::tuple(b.day, !b.numbered, b.vno);
+        });
+        const auto d = run_.details.find(act_);
+        const long long taken = d == run_.details.end() ? 0 : d->second.first;
+        const Money moved = d == run_.details.end() ? Money{} : d->second.second;
+        const long long first_sl = m_.first_detail_sl_no + taken - 1;
+        const __int128 from =
+            __int128(run_.openings->at(act_).units()) + (m_.summary_after_details ? moved.units() : 0);
+        __int128 cum = 0;  // in paise
+        __int128& sizes = held_[act_];
+        long long n = 0;
+        for (const Voucher& v : vouchers_) {
+            cum += v.cents;
+            sizes += v.cents < 0 ? -__int128(v.cents) : __int128(v.cents);
+            put16(lines_, m_.writes_act ? 11 : 10);
+            int_field(lines_, std::int32_t(first_sl + ++n));
+            int_field(lines_, first_day_ + v.day);
+            text_field(lines_, types_[v.type]);
+            if (v.numbered)
+                int_field(lines_, v.vno);
+            else
+                null_field(lines_);
+            numeric_field(lines_, v.cents >= 0 ? v.cents : 0, 2);
+            numeric_field(lines_, v.cents >= 0 ? 0 : -__int128(v.cents), 2);
+            numeric_field(lines_, from + cum * 100, 4);
+            text_field(lines_, text(v.bill), 25);
+            text_field(lines_, "-");
+            put32(lines_, 2);
+            put16(lines_, 1);
+            if (m_.writes_act)
+                int_field(lines_, act_);
+        }
+        vouchers_.clear();
+        texts_.clear();
+    }
+
+    Db& db_;
+    const SummaryRun& run_;
+    const LedgerTableMember& m_;
+    std::vector<std::string> types_;
+    std::int32_t act_ = 0;
+    bool has_account_ = false;
+    Voucher open_;
+    bool has_voucher_ = false;
+    std::vector<Voucher> vouchers_;  // the account's summarised so far
+    std::string texts_;              // the account's bills
+    std::string lines_;  // rows in COPY's binary form
+    // The period's first day as the server counts days, from 1 January 2000.
+    std::int32_t first_day_ = 0;
+    std::map<long, __int128> held_;  // per account, its effects' sizes in paise
+};
+
+}  // namespace
+
+std::map<long, Money> fill_summary_rows(Db& db, const SummaryRun& run)
+{
+    QStringList codes;
+    for (long a : run.accounts) codes << QString::number(a);
+    SummaryWriter writer(db, run);
+    CursorReader reader(db, kept_rows_sql,
+                        {run.from, "{" + codes.join(',') + "}", run.from, run.to.addDays(1), run.option, run.option});
+    constexpr int piece_rows = 8192;
+    reader.read_ahead(piece_rows);
+    for (;;) {
+        const CursorReader::Piece p = reader.next(piece_rows);
+        if (p.rows() == 0)
+            break;
+        reader.read_ahead(piece_rows);
+        for (int i = 0; i < p.rows(); ++i) writer.take(p, i);
+        // The connection is the reading's until its next piece is in.
+        if (writer.worth_sending()) {
+            reader.take_ahead();
+            writer.send();
+        }
+    }
+    reader.finish();
+    return writer.finish();
+}
+
+}  // namespace tarvo::account_reports
