@@ -1,6 +1,6 @@
 #include "ledger_summary.h"
 
-#include "core/copy_in.h"
+#include "core/copy_binary.h"
 #include "core/cursor.h"
 #include "core/db.h"
 
@@ -53,66 +53,6 @@ struct Voucher {
     std::int64_t cents = 0;
 };
 
-// The fields of COPY's binary form: each its size, then its value in the
-// server's own form (whole numbers high byte first).
-void put16(std::string& out, std::int16_t v)
-{
-    out += char((std::uint16_t(v) >> 8) & 0xFF);
-    out += char(std::uint16_t(v) & 0xFF);
-}
-
-void put32(std::string& out, std::int32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8) out += char((std::uint32_t(v) >> shift) & 0xFF);
-}
-
-void int_field(std::string& out, std::int32_t v)
-{
-    put32(out, 4);
-    put32(out, v);
-}
-
-void null_field(std::string& out) { put32(out, -1); }
-
-// A text cut to `chars` characters (when given), as the work table's
-// `left` cut them.
-void text_field(std::string& out, std::string_view text, int chars = -1)
-{
-    size_t size = text.size();
-    int taken = 0;
-    for (size_t i = 0; chars >= 0 && i < text.size(); ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && taken++ == chars) {
-            size = i;
-            break;
-        }
-    put32(out, std::int32_t(size));
-    out.append(text.substr(0, size));
-}
-
-// An amount given in hundredths (`places` 2) or ten-thousandths (4): a
-// numeric's digits are of base 10,000, the first of them `weight` places
-// before the point, without zeros at either end.
-void numeric_field(std::string& out, __int128 v, int places)
-{
-    const bool negative = v < 0;
-    if (negative)
-        v = -v;
-    const std::int16_t scale = places == 2 ? 100 : 10000;
-    std::int16_t digits[12];
-    int n = 0;
-    for (__int128 whole = v / scale; whole > 0; whole /= 10000) digits[n++] = std::int16_t(whole % 10000);
-    std::reverse(digits, digits + n);
-    const std::int16_t weight = std::int16_t(n - 1);
-    digits[n++] = std::int16_t(v % scale * (10000 / scale));
-    while (n > 0 && digits[n - 1] == 0) --n;
-    put32(out, 8 + 2 * n);
-    put16(out, std::int16_t(n));
-    put16(out, n ? weight : 0);
-    put16(out, negative && n ? 0x4000 : 0);
-    put16(out, std::int16_t(places));
-    for (int i = 0; i < n; ++i) put16(out, digits[i]);
-}
-
 // The summary rows of one run, written an account at a time.
 class SummaryWriter {
 public:
@@ -123,7 +63,7 @@ public:
         // voucher's greatest type is the greatest place.
         for (const QString& t : run.types) types_.push_back(t.toStdString());
         std::sort(types_.begin(), types_.end());
-        first_day_ = std::int32_t(run.from.toJulianDay() - QDate(2000, 1, 1).toJulianDay());
+        first_day_ = BinaryRows::days_from_2000(run.from);
     }
 
     // One kept row of `act`, in the statement's order.
@@ -153,17 +93,9 @@ public:
 
     void send()
     {
-        if (lines_.empty())
-            return;
-        CopyIn copy(db_, QString("copy pg_temp.ledger_prt (sl_no, vdate, v_type, vno, rec_amt, pay_amt, "
-                                 "run_total, bill_no, chqno, is_sum%1) from stdin (format binary)")
+        lines_.send(db_, QString("copy pg_temp.ledger_prt (sl_no, vdate, v_type, vno, rec_amt, pay_amt, run_total, "
+                                 "bill_no, chqno, is_sum%1) from stdin (format binary)")
                              .arg(m_.writes_act ? ", act" : ""));
-        static const char header[] = "PGCOPY\n\377\r\n\0\0\0\0\0\0\0\0\0";
-        copy.put(header, sizeof header - 1);
-        copy.put(lines_.data(), qsizetype(lines_.size()));
-        copy.put("\xff\xff", 2);
-        copy.end();
-        lines_.clear();
     }
 
     // Ends the last account and returns each account summarised with its
@@ -267,25 +199,24 @@ private:
         for (const Voucher& v : vouchers_) {
             cum += v.cents;
             sizes += v.cents < 0 ? -__int128(v.cents) : __int128(v.cents);
-            put16(lines_, m_.writes_act ? 11 : 10);
+            lines_.begin_row(m_.writes_act ? 11 : 10);
             if (first_sl + ++n > INT32_MAX)
                 throw DbError("22003", "a summary row's number is out of range");
-            int_field(lines_, std::int32_t(first_sl + n));
-            int_field(lines_, first_day_ + v.day);
-            text_field(lines_, types_[v.type]);
+            lines_.whole(std::int32_t(first_sl + n));
+            lines_.day(first_day_ + v.day);
+            lines_.text(types_[v.type]);
             if (v.numbered)
-                int_field(lines_, v.vno);
+                lines_.whole(v.vno);
             else
-                null_field(lines_);
-            numeric_field(lines_, v.cents >= 0 ? v.cents : 0, 2);
-            numeric_field(lines_, v.cents >= 0 ? 0 : -__int128(v.cents), 2);
-            numeric_field(lines_, from + cum * 100, 4);
-            text_field(lines_, text(v.bill), 25);
-            text_field(lines_, "-");
-            put32(lines_, 2);
-            put16(lines_, 1);
+                lines_.null();
+            lines_.decimal(v.cents >= 0 ? v.cents : 0, 2);
+            lines_.decimal(v.cents >= 0 ? 0 : -__int128(v.cents), 2);
+            lines_.decimal(from + cum * 100, 4);
+            lines_.text(text(v.bill), 25);
+            lines_.text("-");
+            lines_.small(1);
             if (m_.writes_act)
-                int_field(lines_, act_);
+                lines_.whole(act_);
         }
         vouchers_.clear();
         texts_.clear();
@@ -301,7 +232,7 @@ private:
     bool has_voucher_ = false;
     std::vector<Voucher> vouchers_;  // the account's summarised so far
     std::string texts_;              // the account's bills
-    std::string lines_;  // rows in COPY's binary form
+    BinaryRows lines_;
     // The period's first day as the server counts days, from 1 January 2000.
     std::int32_t first_day_ = 0;
     std::map<long, __int128> held_;  // per account, its effects' sizes in paise
