@@ -1,5 +1,7 @@
 #include "vat_registers.h"
 
+#include "core/copy_binary.h"
+#include "core/cursor.h"
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/vat_classes.h"
@@ -8,6 +10,11 @@
 #include "report/printing.h"
 
 #include <algorithm>
+#include <deque>
+#include <map>
+#include <string>
+#include <string_view>
+#include <tuple>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -35,19 +42,19 @@ struct RegisterMember {
     const char* v_type;
     bool only_ca_sale_0 = false;
     // Over the voucher `v`: the line's heading columns and its party, whose
-    // rows against accounts above 100 are the "other" amounts.
-    const char* b_type;
-    const char* b_type_order = nullptr;  // a heading over two texts: true for the later one
-    const char* act;
-    const char* party;     // over the voucher's heading columns (`v`)
-    const char* headings;  // the heading columns the line's expressions read, besides the date
-    const char* b_no;
+    // rows against accounts above 100 are the "other" amounts. The sales
+    // register's lines are made in the program (`fill_sales_register`),
+    // which spells its own.
+    const char* b_type = nullptr;
+    const char* act = nullptr;
+    const char* party = nullptr;     // over the voucher's heading columns (`v`)
+    const char* headings = nullptr;  // the heading columns the line's expressions read, besides the date
+    const char* b_no = nullptr;
     const char* b1_dt = nullptr;      // null: the column's default
     bool by_bill_number = false;      // lines by the numeric bill number, else by date
     bool party_rows_of_type = false;  // the party lookups keep to the voucher type
     bool other_dr_negated = false;
     bool other_cr_negated = false;
-    bool cr_amt = false;  // sales: the "CN" settlements against the voucher
     std::vector<Lookup> lookups;
 };
 
@@ -109,16 +116,7 @@ const std::vector<RegisterMember>& register_members()
          .main_grp = 3,
          .v_type = "SR",
          .only_ca_sale_0 = true,
-         .b_type =
-             "case when v.c_act > 0 then 'Sales Register ( Credit )' else 'Sales Register ( Cash )' end",
-         .b_type_order = "(v.c_act > 0) is true",  // as the heading reads it: no party is cash
-         .act = "case when v.c_act > 0 then v.c_act else v.p_act end",
-         .party = "case when v.c_act > 0 then v.c_act else 1 end",  // a cash sale's party rows are cash's
-         .headings = "bill_no, p_act, c_act",
-         .b_no = "v.bill_value::text",
-         .by_bill_number = true,
          .other_cr_negated = true,
-         .cr_amt = true,
          .lookups = {{"sal_4", 2, cr, false, "mrp_tot_4"},
                      {"dis_4", 7, dr, neg},
                      {"vat_4", 12, cr, false},
@@ -190,6 +188,45 @@ const std::vector<RegisterMember>& register_members()
 // its own rows. The party rows of other types (a sale's rows are all of its
 // type, in a file the program wrote) are looked up in the rows of those
 // types of the listed vouchers.
+// A line's column of look-ups: the look-ups it takes, later ones first,
+// the first found (not null) giving its figure, else 0; each its amount
+// (negated or not) or its MRP total. The columns in the register's order,
+// each MRP total after its sales.
+struct ColumnTake {
+    size_t lookup;
+    bool mrp;
+    bool negated;
+};
+struct RegisterColumn {
+    QString name;
+    std::vector<ColumnTake> takes;
+};
+
+std::vector<RegisterColumn> register_columns(const RegisterMember& m)
+{
+    std::vector<QString> names;  // in first-seen order
+    std::map<QString, std::vector<ColumnTake>> takes;
+    for (size_t i = 0; i < m.lookups.size(); ++i) {
+        const Lookup& l = m.lookups[i];
+        if (!takes.count(l.column))
+            names.push_back(l.column);
+        auto& t = takes[l.column];
+        t.insert(t.begin(), {i, false, l.negated});
+        if (l.mrp) {
+            auto& mrp = takes[QString(l.mrp).replace("mrp_tot_", "mrp_")];
+            mrp.insert(mrp.begin(), {i, true, false});
+        }
+    }
+    std::vector<RegisterColumn> out;
+    for (const QString& c : names) {
+        out.push_back({c, takes[c]});
+        const QString mrp = c == "sal_4" ? "mrp_4" : c == "sal_12" ? "mrp_12" : QString();
+        if (!mrp.isEmpty() && takes.count(mrp))
+            out.push_back({mrp, takes[mrp]});
+    }
+    return out;
+}
+
 struct RegisterStatement {
     QString sql;
     QVariantList params;
@@ -199,40 +236,31 @@ struct RegisterStatement {
 RegisterStatement register_statement(const RegisterMember& m, const VatPeriod& period, bool unaccounted,
                                      bool by_date)
 {
-    // The lookups, each as a column of its voucher.
+    // The lookups, each as a column of its voucher. A lookup with its MRP
+    // total keeps the row's three figures, taken apart where they are
+    // written: one figure of the grouping, not two.
     QStringList picks;
-    std::vector<QString> columns;           // in first-seen order
-    std::map<QString, QStringList> values;  // column -> its lookups, later ones first
     for (size_t i = 0; i < m.lookups.size(); ++i) {
         const Lookup& l = m.lookups[i];
         const QString cond = QString("d.%1 = %2").arg(l.debit ? "recact" : "payact").arg(l.account);
-        // A lookup with its MRP total keeps the row's three figures, taken
-        // apart where they are written: one figure of the grouping, not two.
-        QString amount = QString("v.l%1").arg(i);
-        if (l.mrp) {
-            picks << QString("min(array[d.code::numeric, d.amount, d.%1]) filter (where %2) as l%3")
-                         .arg(l.mrp, cond)
-                         .arg(i);
-            amount += "[2]";
-            values[QString(l.mrp).replace("mrp_tot_", "mrp_")].prepend(QString("v.l%1[3]").arg(i));
-        } else {
-            picks << QString("(min(array[d.code::numeric, d.amount]) filter (where %1))[2] as l%2")
-                         .arg(cond)
-                         .arg(i);
-        }
-        if (!values.count(l.column))
-            columns.push_back(l.column);
-        values[l.column].prepend(l.negated ? "-" + amount : amount);
+        picks << (l.mrp ? QString("min(array[d.code::numeric, d.amount, d.%1]) filter (where %2) as l%3")
+                              .arg(l.mrp, cond)
+                              .arg(i)
+                        : QString("(min(array[d.code::numeric, d.amount]) filter (where %1))[2] as l%2")
+                              .arg(cond)
+                              .arg(i));
     }
     QStringList insert_columns, select_values;
-    for (const QString& c : columns) {
-        insert_columns << c;
-        select_values << "coalesce(" + values[c].join(", ") + ", 0)";
-        const QString mrp = c == "sal_4" ? "mrp_4" : c == "sal_12" ? "mrp_12" : QString();
-        if (!mrp.isEmpty() && values.count(mrp)) {
-            insert_columns << mrp;
-            select_values << "coalesce(" + values[mrp].join(", ") + ", 0)";
+    for (const RegisterColumn& c : register_columns(m)) {
+        insert_columns << c.name;
+        QStringList values;
+        for (const ColumnTake& t : c.takes) {
+            const QString v = QString("v.l%1").arg(t.lookup);
+            values << (t.mrp                         ? v + "[3]"
+                       : m.lookups[t.lookup].mrp ? (t.negated ? "-" : "") + v + "[2]"
+                                                 : (t.negated ? "-" : "") + v);
         }
+        select_values << "coalesce(" + values.join(", ") + ", 0)";
     }
     QStringList heading_columns, heading_maxes;
     for (const QString& c : QString(m.headings).split(", ")) {
@@ -242,12 +270,9 @@ RegisterStatement register_statement(const RegisterMember& m, const VatPeriod& p
     // A row's own party, the voucher's expression over the row.
     const QString row_party = QString(m.party).replace("v.", "d.");
     // The lines are written in the order the date-wise layouts print them
-    // (the register's heading, then its number), and the registers in
-    // theirs: the report then finds a year's lines in order where it sorted
-    // them. The order is one whole number: the server finds a second key by
-    // walking the row's columns, at every comparison the first key ties
-    // (each one for a register of one heading), which was a tenth of a
-    // second of the sales register of a year.
+    // (the register's heading, then its number; these registers have one
+    // heading), and the registers in theirs: the report then finds a
+    // year's lines in order where it sorted them.
     QString sql = R"sql(
 with g as (
     select d.vno, max(d.vdate) filter (where d.chosen) as vd, {heading_maxes},
@@ -263,7 +288,7 @@ with g as (
      group by d.vno
     having bool_or(d.chosen)
 ),
-v as (select v.*, {bill_value} as bill_value, {party} as party from g v){other_cte}{cn_cte}
+v as (select v.*, {bill_value} as bill_value, {party} as party from g v){other_cte}
 insert into sal_reg (main_grp, b_type, act, b_no, b_dt{b1_column}, sl_no, {columns}, other_dr, other_cr, cr_amt)
 select $grp::smallint, {b_type} as b_type, {act}, {b_no}, v.vd{b1_value},
        row_number() over (order by {order}, v.vno) as sl_no,
@@ -274,9 +299,9 @@ select $grp::smallint, {b_type} as b_type, {act}, {b_no}, v.vd{b1_value},
        coalesce({cr_sign}case when v.one_party then ({oc})[2] else (
            select (min(array[d.code::numeric, d.amount]) filter (where d.payact = v.party and d.recact > 100))[2]
              from daybok d where d.vno = v.vno{type_rows}) end, 0),
-       {cr_amt}
-  from v{other_join}{cn_join}
- order by {line_order}
+       0
+  from v{other_join}
+ order by sl_no
 )sql";
     const QString chosen_rows =
         QString("c.v_type = $vt and c.unact = $unact %1 and c.vdate >= $d0 and c.vdate < $d1")
@@ -313,22 +338,11 @@ select $grp::smallint, {b_type} as b_type, {act}, {b_no}, v.vd{b1_value},
         {"{act}", m.act},
         {"{b_no}", m.b_no},
         {"{b1_value}", m.b1_dt ? QString(", ") + m.b1_dt : QString()},
-        {"{line_order}",
-         m.b_type_order ? QString("(%1)::int::bigint << 32 | row_number() over (order by {order}, v.vno)")
-                              .arg(m.b_type_order)
-                        : QString("sl_no")},
         {"{order}", m.by_bill_number ? "v.bill_value" : "v.vd"},
         {"{values}", select_values.join(",\n       ")},
         {"{dr_sign}", m.other_dr_negated ? "-" : ""},
         {"{cr_sign}", m.other_cr_negated ? "-" : ""},
         {"{type_rows}", m.party_rows_of_type ? " and d.v_type = $vt" : ""},
-        // A sale's "CN" settlements, summed once for the period's vouchers.
-        {"{cn_cte}", m.cr_amt
-                         ? ",\ncn as (select o.adj_no, sum(o.cr_amt) as cr_amt from outstandings o "
-                           "where o.v_type = 'CN' and o.adj_no in (select v.vno from v) group by o.adj_no)"
-                         : ""},
-        {"{cn_join}", m.cr_amt ? " left join cn on cn.adj_no = v.vno" : ""},
-        {"{cr_amt}", m.cr_amt ? "coalesce(cn.cr_amt, 0)" : "0"},
     };
     for (const auto& [token, text] : parts) sql.replace(token, text);
 
@@ -357,6 +371,354 @@ select $grp::smallint, {b_type} as b_type, {act}, {b_no}, v.vd{b1_value},
     }
     st.sql = sql;
     return st;
+}
+
+// ---------------------------------------------------------------- the sales register
+
+// The sales register's lines are made here from its rows, as the
+// register's statement makes the others'. The statement took 0.8 s of the
+// year's registers: grouping some 160,000 rows into 50,000 vouchers with a
+// dozen look-ups each, numbering them and writing them; read, looked up
+// and written back they take about 0.5 s of the server's (the rows' reading
+// 0.28 s, the COPY 0.15 s, the other types' rows 0.06 s). The lines are
+// those the statement makes (above): a voucher's heading from its chosen
+// rows, each look-up the row of the lowest code among all its rows of the
+// type, its party rows among all its rows, and its "CN" settlements.
+//
+// The rows come in voucher order; a line's bill number is its value, as
+// the statement's `bill_value` gives it (`bill_number_value`).
+const char* const sales_rows_sql = R"sql(
+select d.vno, d.code, d.recact, d.payact, d.amount, case when %2 then d.mrp_tot_4 end as mrp_tot_4,
+       case when %3 then d.mrp_tot_12 end as mrp_tot_12, d.vdate - ?::date as day,
+       d.bill_no, d.p_act, d.c_act,
+       d.unact = ? and d.ca_sale = 0 and d.vdate >= ? and d.vdate < ? as chosen
+  from daybok d
+ where d.v_type = 'SR' and d.vno is not null%1
+ order by d.vno
+)sql";
+
+// An amount of the day book (two decimals at most) in hundredths.
+std::int64_t hundredths(std::string_view t)
+{
+    const bool negative = !t.empty() && t.front() == '-';
+    if (negative)
+        t.remove_prefix(1);
+    std::int64_t v = 0;
+    int decimals = -1;
+    for (char c : t) {
+        if (c == '.') {
+            decimals = 0;
+            continue;
+        }
+        v = v * 10 + (c - '0');
+        if (decimals >= 0 && ++decimals > 2)
+            throw DbError("22003", "an amount of more than two decimals");
+    }
+    for (int d = std::max(decimals, 0); d < 2; ++d) v *= 10;
+    return negative ? -v : v;
+}
+
+// A bill number's value as the register's statement writes it: the
+// leading number of the text trimmed of spaces (a sign, digits, and a point
+// with digits), as the server writes that numeric: no "+", no leading
+// zeros, the decimals as given, and no sign on a zero; 0 for none.
+std::string bill_number_value(std::string_view bill)
+{
+    while (!bill.empty() && bill.front() == ' ') bill.remove_prefix(1);
+    size_t at = 0;
+    bool negative = false;
+    if (at < bill.size() && (bill[at] == '+' || bill[at] == '-'))
+        negative = bill[at++] == '-';
+    const size_t whole_from = at;
+    while (at < bill.size() && bill[at] >= '0' && bill[at] <= '9') ++at;
+    std::string_view whole = bill.substr(whole_from, at - whole_from);
+    if (whole.empty())
+        return "0";
+    std::string_view fraction;
+    if (at + 1 < bill.size() && bill[at] == '.' && bill[at + 1] >= '0' && bill[at + 1] <= '9') {
+        const size_t fraction_from = ++at;
+        while (at < bill.size() && bill[at] >= '0' && bill[at] <= '9') ++at;
+        fraction = bill.substr(fraction_from, at - fraction_from);
+    }
+    while (whole.size() > 1 && whole.front() == '0') whole.remove_prefix(1);
+    const bool zero = whole == "0" && fraction.find_first_not_of('0') == std::string_view::npos;
+    std::string out = negative && !zero ? "-" : "";
+    out += whole;
+    if (!fraction.empty()) {
+        out += '.';
+        out += fraction;
+    }
+    return out;
+}
+
+// Two numerics as the server writes them, compared by their values.
+int compare_numeric(std::string_view a, std::string_view b)
+{
+    const bool na = !a.empty() && a.front() == '-', nb = !b.empty() && b.front() == '-';
+    if (na != nb)
+        return na ? -1 : 1;
+    if (na) {
+        a.remove_prefix(1);
+        b.remove_prefix(1);
+    }
+    const auto whole = [](std::string_view t) { return t.substr(0, std::min(t.find('.'), t.size())); };
+    const auto fraction = [](std::string_view t) {
+        const size_t point = t.find('.');
+        return point == std::string_view::npos ? std::string_view() : t.substr(point + 1);
+    };
+    int c = 0;
+    const std::string_view wa = whole(a), wb = whole(b);
+    if (wa.size() != wb.size())
+        c = wa.size() < wb.size() ? -1 : 1;
+    else if (int w = wa.compare(wb); w != 0)
+        c = w < 0 ? -1 : 1;
+    else {
+        const std::string_view fa = fraction(a), fb = fraction(b);
+        for (size_t i = 0; c == 0 && i < std::max(fa.size(), fb.size()); ++i) {
+            const char x = i < fa.size() ? fa[i] : '0', y = i < fb.size() ? fb[i] : '0';
+            c = x < y ? -1 : x > y ? 1 : 0;
+        }
+    }
+    return na ? -c : c;
+}
+
+// A look-up's row: the lowest code matching, its amount and MRP total.
+struct Pick {
+    std::int32_t code = -1;  // none found
+    bool amount_null = true, mrp_null = true;
+    std::int64_t amount = 0, mrp = 0;
+
+    // A row of the party's: kept when its code is the lowest yet.
+    void offer(std::int32_t c, bool null, std::int64_t a)
+    {
+        if (code >= 0 && c >= code)
+            return;
+        code = c;
+        amount_null = null;
+        amount = a;
+    }
+
+    void take(std::int32_t c, const CursorReader::Piece& p, int i, int amount_column, int mrp_column)
+    {
+        if (code >= 0 && c >= code)
+            return;
+        code = c;
+        amount_null = p.is_null(i, amount_column);
+        amount = amount_null ? 0 : hundredths(p.text(i, amount_column));
+        mrp_null = mrp_column < 0 || p.is_null(i, mrp_column);
+        mrp = mrp_null ? 0 : hundredths(p.text(i, mrp_column));
+    }
+};
+
+struct SalesLine {
+    std::int32_t vno = 0;
+    std::int32_t day = 0;  // of its last chosen row
+    std::optional<std::int32_t> p_act, c_act;
+    std::string bill_value = "0";
+    Pick od, oc;                       // its party's rows against accounts above 100
+    std::int32_t party() const { return c_act && *c_act > 0 ? *c_act : 1; }
+
+    // A row of the voucher (an account of none given as INT32_MIN): the
+    // party's debits and credits against an account above 100.
+    void party_row(std::int32_t code, std::int32_t recact, std::int32_t payact, bool amount_null,
+                   std::int64_t amount)
+    {
+        if (recact == party() && payact > 100)
+            od.offer(code, amount_null, amount);
+        if (payact == party() && recact > 100)
+            oc.offer(code, amount_null, amount);
+    }
+};
+
+void fill_sales_register(Db& db, const RegisterMember& m, const VatPeriod& period, bool unaccounted, bool by_date)
+{
+    const std::vector<RegisterColumn> columns = register_columns(m);
+
+    const int unact = unaccounted ? 1 : 0;
+    const QDate d1 = period.to.addDays(1);
+    const QString in_bounds = by_date ? " and d.vno in (select c.vno from daybok c where c.v_type = 'SR' and "
+                                        "c.unact = ? and c.ca_sale = 0 and c.vdate >= ? and c.vdate < ?)"
+                                      : "";
+    QVariantList params{period.from, unact, period.from, d1};
+    if (by_date)
+        params << unact << period.from << d1;
+
+    std::deque<SalesLine> lines;
+    // Each line's look-up columns in the register's order, a line after another.
+    std::deque<std::int64_t> figures;
+    {
+        enum { vno, code, recact, payact, amount, mrp4, mrp12, day, bill_no, p_act, c_act, chosen };
+        std::vector<Pick> picks(m.lookups.size());
+        // The voucher's rows for its party's, known once all are read.
+        struct PartyRow {
+            std::int32_t code, recact, payact;
+            bool amount_null;
+            std::int64_t amount;
+        };
+        std::vector<PartyRow> party_rows;
+        SalesLine open;
+        bool has_open = false, open_chosen = false;
+        std::string best_bill;
+        bool has_bill = false;
+        const auto end_voucher = [&] {
+            if (!has_open || !open_chosen)
+                return;
+            if (has_bill)
+                open.bill_value = bill_number_value(best_bill);
+            for (const RegisterColumn& column : columns) {
+                std::int64_t v = 0;
+                for (const ColumnTake& t : column.takes) {
+                    const Pick& pk = picks[t.lookup];
+                    if (t.mrp ? pk.mrp_null : pk.amount_null)
+                        continue;
+                    v = t.mrp ? pk.mrp : t.negated ? -pk.amount : pk.amount;
+                    break;
+                }
+                figures.push_back(v);
+            }
+            for (const PartyRow& r : party_rows) open.party_row(r.code, r.recact, r.payact, r.amount_null, r.amount);
+            lines.push_back(std::move(open));
+        };
+        // A row's MRP totals are read only where a look-up takes them.
+        QStringList mrp_rows[2];
+        for (const Lookup& l : m.lookups)
+            if (l.mrp)
+                mrp_rows[std::string_view(l.mrp) == "mrp_tot_4" ? 0 : 1]
+                    << QString("d.%1 = %2").arg(l.debit ? "recact" : "payact").arg(l.account);
+        for (QStringList& c : mrp_rows)
+            if (c.isEmpty())
+                c << "false";
+        CursorReader reader(db,
+                            QString(sales_rows_sql)
+                                .arg(in_bounds, mrp_rows[0].join(" or "), mrp_rows[1].join(" or ")),
+                            params);
+        reader.read_ahead(8192);
+        for (;;) {
+            const CursorReader::Piece p = reader.next(8192);
+            if (p.rows() == 0)
+                break;
+            reader.read_ahead(8192);
+            for (int i = 0; i < p.rows(); ++i) {
+                const std::int32_t v = std::int32_t(p.whole(i, vno));
+                if (!has_open || v != open.vno) {
+                    end_voucher();
+                    open = SalesLine{};
+                    open.vno = v;
+                    has_open = true;
+                    open_chosen = has_bill = false;
+                    std::fill(picks.begin(), picks.end(), Pick{});
+                    party_rows.clear();
+                }
+                const std::int32_t c = std::int32_t(p.whole(i, code));
+                const bool has_rec = !p.is_null(i, recact), has_pay = !p.is_null(i, payact);
+                const std::int32_t rec = std::int32_t(p.whole(i, recact)), pay = std::int32_t(p.whole(i, payact));
+                for (size_t k = 0; k < m.lookups.size(); ++k) {
+                    const Lookup& l = m.lookups[k];
+                    if (l.debit ? (has_rec && rec == l.account) : (has_pay && pay == l.account))
+                        picks[k].take(c, p, i, amount,
+                                      !l.mrp ? -1 : std::string_view(l.mrp) == "mrp_tot_4" ? mrp4 : mrp12);
+                }
+                const bool amount_null = p.is_null(i, amount);
+                party_rows.push_back({c, has_rec ? rec : INT32_MIN, has_pay ? pay : INT32_MIN, amount_null,
+                                      amount_null ? 0 : hundredths(p.text(i, amount))});
+                if (p.is_null(i, chosen) || p.text(i, chosen) != "t")
+                    continue;
+                const std::int32_t d = std::int32_t(p.whole(i, day));
+                open.day = open_chosen ? std::max(open.day, d) : d;
+                for (auto [column, kept] : {std::pair{p_act, &open.p_act}, std::pair{c_act, &open.c_act}})
+                    if (!p.is_null(i, column))
+                        *kept = std::max(kept->value_or(INT32_MIN), std::int32_t(p.whole(i, column)));
+                open_chosen = true;
+                if (!p.is_null(i, bill_no) && (!has_bill || p.text(i, bill_no) > best_bill)) {
+                    best_bill = p.text(i, bill_no);
+                    has_bill = true;
+                }
+            }
+        }
+        end_voucher();
+        reader.finish();
+    }
+    if (lines.empty())
+        return;
+
+    // The party rows of the vouchers' other types, and their settlements.
+    std::string listed = "{";
+    for (const SalesLine& l : lines) listed += std::to_string(l.vno) + ',';
+    listed.back() = '}';
+    const QString vnos = QString::fromLatin1(listed);
+    const auto line_of = [&](std::int32_t v) {
+        return std::lower_bound(lines.begin(), lines.end(), v,
+                                [](const SalesLine& l, std::int32_t x) { return l.vno < x; });
+    };
+    for (const QVariantMap& r :
+         db.rows("select d.vno, d.code, d.recact, d.payact, d.amount "
+                 "from daybok d join unnest(?::integer[]) v(vno) on v.vno = d.vno "
+                 "where d.v_type is distinct from 'SR'",
+                 {vnos})) {
+        const auto account = [&](const char* column) {
+            return r[column].isNull() ? INT32_MIN : std::int32_t(r[column].toLongLong());
+        };
+        const bool amount_null = r["amount"].isNull();
+        line_of(std::int32_t(r["vno"].toLongLong()))
+            ->party_row(std::int32_t(r["code"].toLongLong()), account("recact"), account("payact"), amount_null,
+                        amount_null ? 0 : hundredths(r["amount"].toString().toStdString()));
+    }
+    // Every bill's settlements are read (a year's file holds a few
+    // thousand): looked for by the 50,000 sales of a year, the server
+    // spent longer weighing the list than reading them.
+    std::map<std::int32_t, std::string> settled;
+    for (const QVariantMap& r :
+         db.rows("select o.adj_no, sum(o.cr_amt)::text as cr_amt from outstandings o "
+                 "where o.v_type = 'CN' and o.adj_no is not null group by o.adj_no"))
+        if (!r["cr_amt"].isNull())
+            settled[std::int32_t(r["adj_no"].toLongLong())] = r["cr_amt"].toString().toStdString();
+
+    // Numbered by the bill number's value, then the voucher; written cash
+    // sales first, each side in its numbers.
+    std::vector<size_t> order(lines.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const int c = compare_numeric(lines[a].bill_value, lines[b].bill_value);
+        return c != 0 ? c < 0 : lines[a].vno < lines[b].vno;
+    });
+    std::vector<std::int32_t> numbers(lines.size());
+    for (size_t n = 0; n < order.size(); ++n) numbers[order[n]] = std::int32_t(n + 1);
+    std::stable_partition(order.begin(), order.end(),
+                          [&](size_t i) { return !(lines[i].c_act && *lines[i].c_act > 0); });
+
+    QStringList names{"main_grp", "b_type", "act", "b_no", "b_dt", "sl_no"};
+    for (const RegisterColumn& c : columns) names << c.name;
+    names << "other_dr" << "other_cr" << "cr_amt";
+    const QString copy = "copy pg_temp.sal_reg (" + names.join(", ") + ") from stdin (format binary)";
+    const std::int32_t first_day = BinaryRows::days_from_2000(period.from);
+    BinaryRows rows;
+    for (size_t i : order) {
+        const SalesLine& l = lines[i];
+        const bool credit = l.c_act && *l.c_act > 0;
+        rows.begin_row(int(names.size()));
+        rows.small(std::int16_t(m.main_grp));
+        rows.text(credit ? "Sales Register ( Credit )" : "Sales Register ( Cash )");
+        if (credit)
+            rows.whole(*l.c_act);
+        else if (l.p_act)
+            rows.whole(*l.p_act);
+        else
+            rows.null();
+        rows.text(l.bill_value);
+        rows.day(first_day + l.day);
+        rows.whole(numbers[i]);
+        for (size_t f = 0; f < columns.size(); ++f) rows.decimal(figures[i * columns.size() + f], 2);
+        rows.decimal(l.od.amount_null ? 0 : (m.other_dr_negated ? -l.od.amount : l.od.amount), 2);
+        rows.decimal(l.oc.amount_null ? 0 : (m.other_cr_negated ? -l.oc.amount : l.oc.amount), 2);
+        const auto s = settled.find(l.vno);
+        if (s == settled.end())
+            rows.decimal(0, 2);
+        else
+            rows.decimal_text(s->second);
+        if (rows.size() >= (1 << 20))
+            rows.send(db, copy);
+    }
+    rows.send(db, copy);
 }
 
 // ---------------------------------------------------------------- summary
@@ -588,6 +950,10 @@ void fill_vat_registers(Db& db, VatRegister which, const VatPeriod& p, bool unac
     for (const RegisterMember& m : register_members()) {
         if (which != VatRegister::all && which != m.which)
             continue;
+        if (m.which == VatRegister::sales) {
+            fill_sales_register(db, m, p, unaccounted, by_date);
+            continue;
+        }
         const RegisterStatement st = register_statement(m, p, unaccounted, by_date);
         db.run_sql(st.sql, st.params);
     }

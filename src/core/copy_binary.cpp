@@ -10,16 +10,30 @@ namespace tarvo {
 
 namespace {
 
-// Whole numbers high byte first.
+// Whole numbers high byte first, into a field being made.
+char* put16(char* at, std::int16_t v)
+{
+    at[0] = char((std::uint16_t(v) >> 8) & 0xFF);
+    at[1] = char(std::uint16_t(v) & 0xFF);
+    return at + 2;
+}
+
+char* put32(char* at, std::int32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) *at++ = char((std::uint32_t(v) >> shift) & 0xFF);
+    return at;
+}
+
 void put16(std::string& out, std::int16_t v)
 {
-    out += char((std::uint16_t(v) >> 8) & 0xFF);
-    out += char(std::uint16_t(v) & 0xFF);
+    char b[2];
+    out.append(b, size_t(put16(b, v) - b));
 }
 
 void put32(std::string& out, std::int32_t v)
 {
-    for (int shift = 24; shift >= 0; shift -= 8) out += char((std::uint32_t(v) >> shift) & 0xFF);
+    char b[4];
+    out.append(b, size_t(put32(b, v) - b));
 }
 
 }  // namespace
@@ -30,14 +44,14 @@ void BinaryRows::null() { put32(bytes_, -1); }
 
 void BinaryRows::small(std::int16_t v)
 {
-    put32(bytes_, 2);
-    put16(bytes_, v);
+    char b[6];
+    bytes_.append(b, size_t(put16(put32(b, 2), v) - b));
 }
 
 void BinaryRows::whole(std::int32_t v)
 {
-    put32(bytes_, 4);
-    put32(bytes_, v);
+    char b[8];
+    bytes_.append(b, size_t(put32(put32(b, 4), v) - b));
 }
 
 void BinaryRows::day(std::int32_t days_from_2000) { whole(days_from_2000); }
@@ -67,12 +81,21 @@ void BinaryRows::numeric(bool negative, const std::int16_t* digits, int n, int w
     }
     while (n > first && digits[n - 1] == 0) --n;
     const int count = n - first;
-    put32(bytes_, 8 + 2 * count);
-    put16(bytes_, std::int16_t(count));
-    put16(bytes_, std::int16_t(count ? weight : 0));
-    put16(bytes_, std::int16_t(negative && count ? 0x4000 : 0));
-    put16(bytes_, std::int16_t(scale));
-    for (int i = first; i < n; ++i) put16(bytes_, digits[i]);
+    std::vector<char> long_field;
+    char field[12 + 2 * 16];
+    char* at = field;
+    if (count > 16) {
+        long_field.resize(size_t(12 + 2 * count));
+        at = long_field.data();
+    }
+    char* const start = at;
+    at = put32(at, 8 + 2 * count);
+    at = put16(at, std::int16_t(count));
+    at = put16(at, std::int16_t(count ? weight : 0));
+    at = put16(at, std::int16_t(negative && count ? 0x4000 : 0));
+    at = put16(at, std::int16_t(scale));
+    for (int i = first; i < n; ++i) at = put16(at, digits[i]);
+    bytes_.append(start, size_t(at - start));
 }
 
 void BinaryRows::decimal(__int128 v, int places)

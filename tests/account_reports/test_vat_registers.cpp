@@ -379,6 +379,20 @@ TEST_F(VatRegisters, EachLineIsWhatTheStatementBySortedRowsWrote)
     post(db(), 41, "2009-06-15", "SR", 151, 120, "300", {{"c_act", 0}, {"bill_no", "41"}});
     post(db(), 42, "2009-06-16", "PR", 16, 161, "500", {{"pur_act", 161}, {"pur_bill_no", "O'N-2"}});
     post(db(), 42, "2009-06-16", "PR", 161, 120, "75", {{"pur_act", 0}, {"pur_bill_no", "O'N-2"}});
+    // Cash sales of December whose bill numbers are numbered by their
+    // leading values: padded, signed, of a bare point, of equal values,
+    // longer than a whole number holds, of none; and a sale of two bills.
+    long vno = 50;
+    for (const char* bill : {" 007", "+0.50", "-0.00", "12.", "12.50", "12.5", "A12", "-3.25x",
+                             "99999999999999999999"})
+        post(db(), vno++, "2009-12-01", "SR", 1, 2, "10", {{"p_act", 99}, {"bill_no", bill}});
+    post(db(), vno, "2009-12-01", "SR", 1, 2, "10", {{"p_act", 99}, {"bill_no", "10"}});
+    post(db(), vno, "2009-12-01", "SR", 1, 12, "0.50", {{"p_act", 99}, {"bill_no", "9"}});
+    // A credit sale with a row debiting and crediting its customer, as a
+    // data file made before the day book refused such rows may hold.
+    post(db(), 60, "2009-12-02", "SR", 151, 2, "500", {{"c_act", 151}, {"bill_no", "60"}});
+    db().run_sql("alter table daybok drop constraint daybok_two_accounts");
+    post(db(), 60, "2009-12-02", "SR", 151, 151, "7.25", {{"c_act", 151}, {"bill_no", "60"}});
 
     const auto written = [&]() {
         QStringList out;
@@ -405,10 +419,10 @@ TEST_F(VatRegisters, EachLineIsWhatTheStatementBySortedRowsWrote)
         bool rows_outside;  // the file holds rows outside the period
         int lines;
     } cases[] = {
-        {VatRegister::sales, "SR", 3, false, earlier_sales, year_from, year_to, false, 7},
+        {VatRegister::sales, "SR", 3, false, earlier_sales, year_from, year_to, false, 18},
         {VatRegister::sales, "SR", 3, true, earlier_sales, year_from, year_to, false, 2},
         {VatRegister::purchases, "PR", 1, false, earlier_purchases, year_from, year_to, false, 4},
-        {VatRegister::sales, "SR", 3, false, earlier_sales, first, far, false, 7},
+        {VatRegister::sales, "SR", 3, false, earlier_sales, first, far, false, 18},
         {VatRegister::purchases, "PR", 1, false, earlier_purchases, first, far, false, 4},
         {VatRegister::sales, "SR", 3, false, earlier_sales, april, september, true, 6},
         {VatRegister::sales, "SR", 3, true, earlier_sales, april, september, true, 1},
