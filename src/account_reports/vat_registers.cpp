@@ -10,6 +10,7 @@
 #include "report/printing.h"
 
 #include <algorithm>
+#include <charconv>
 #include <deque>
 #include <map>
 #include <string>
@@ -484,25 +485,34 @@ int compare_numeric(std::string_view a, std::string_view b)
 
 // A look-up's row: the lowest code matching, its amount and MRP total.
 struct Pick {
-    std::int32_t code = -1;  // none found
+    bool found = false;
+    std::int32_t code = 0;
     bool amount_null = true, mrp_null = true;
     std::int64_t amount = 0, mrp = 0;
 
-    // A row of the party's: kept when its code is the lowest yet.
+    // Whether a row of code `c` is the lowest yet, and so taken.
+    bool lower(std::int32_t c)
+    {
+        if (found && c >= code)
+            return false;
+        found = true;
+        code = c;
+        return true;
+    }
+
+    // A row of the party's.
     void offer(std::int32_t c, bool null, std::int64_t a)
     {
-        if (code >= 0 && c >= code)
+        if (!lower(c))
             return;
-        code = c;
         amount_null = null;
         amount = a;
     }
 
     void take(std::int32_t c, const CursorReader::Piece& p, int i, int amount_column, int mrp_column)
     {
-        if (code >= 0 && c >= code)
+        if (!lower(c))
             return;
-        code = c;
         amount_null = p.is_null(i, amount_column);
         amount = amount_null ? 0 : hundredths(p.text(i, amount_column));
         mrp_null = mrp_column < 0 || p.is_null(i, mrp_column);
@@ -629,6 +639,9 @@ void fill_sales_register(Db& db, const RegisterMember& m, const VatPeriod& perio
                     if (!p.is_null(i, column))
                         *kept = std::max(kept->value_or(INT32_MIN), std::int32_t(p.whole(i, column)));
                 open_chosen = true;
+                // The greatest bill number by its bytes, the server's order
+                // under the collation the program's server is made with
+                // (C.UTF-8).
                 if (!p.is_null(i, bill_no) && (!has_bill || p.text(i, bill_no) > best_bill)) {
                     best_bill = p.text(i, bill_no);
                     has_bill = true;
@@ -663,21 +676,31 @@ void fill_sales_register(Db& db, const RegisterMember& m, const VatPeriod& perio
             ->party_row(std::int32_t(r["code"].toLongLong()), account("recact"), account("payact"), amount_null,
                         amount_null ? 0 : hundredths(r["amount"].toString().toStdString()));
     }
-    // Every bill's settlements are read (a year's file holds a few
-    // thousand): looked for by the 50,000 sales of a year, the server
-    // spent longer weighing the list than reading them.
+    // The settlements of the vouchers' range of numbers: looked for by the
+    // 50,000 sales of a year, the server spent longer weighing the list
+    // than reading every bill's.
     std::map<std::int32_t, std::string> settled;
     for (const QVariantMap& r :
          db.rows("select o.adj_no, sum(o.cr_amt)::text as cr_amt from outstandings o "
-                 "where o.v_type = 'CN' and o.adj_no is not null group by o.adj_no"))
+                 "where o.v_type = 'CN' and o.adj_no between ? and ? group by o.adj_no",
+                 {lines.front().vno, lines.back().vno}))
         if (!r["cr_amt"].isNull())
             settled[std::int32_t(r["adj_no"].toLongLong())] = r["cr_amt"].toString().toStdString();
 
     // Numbered by the bill number's value, then the voucher; written cash
     // sales first, each side in its numbers.
+    // Each value's nearest double orders them where the doubles differ (the
+    // rounding keeps their order); equal doubles are compared digit by digit.
     std::vector<size_t> order(lines.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::vector<double> near(lines.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+        const std::string& v = lines[i].bill_value;
+        std::from_chars(v.data(), v.data() + v.size(), near[i]);
+    }
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (near[a] != near[b])
+            return near[a] < near[b];
         const int c = compare_numeric(lines[a].bill_value, lines[b].bill_value);
         return c != 0 ? c < 0 : lines[a].vno < lines[b].vno;
     });
