@@ -93,9 +93,10 @@ public:
 
     void send()
     {
-        lines_.send(db_, QString("copy pg_temp.ledger_prt (sl_no, vdate, v_type, vno, rec_amt, pay_amt, run_total, "
-                                 "bill_no, chqno, is_sum%1) from stdin (format binary)")
-                             .arg(m_.writes_act ? ", act" : ""));
+        lines_.send(
+            db_, QString("copy pg_temp.ledger_prt (sl_no, vdate, v_type, vno, rec_amt, pay_amt, run_total, "
+                         "bill_no, chqno, is_sum%1) from stdin (format binary)")
+                     .arg(m_.writes_act ? ", act" : ""));
     }
 
     // Ends the last account and returns each account summarised with its
@@ -146,9 +147,12 @@ private:
     {
         switch (t.size) {
             case Text::none:
-            case Text::dash: return "-";
-            case Text::zero: return "0";
-            default: return std::string_view(texts_).substr(t.at, size_t(t.size));
+            case Text::dash:
+                return "-";
+            case Text::zero:
+                return "0";
+            default:
+                return std::string_view(texts_).substr(t.at, size_t(t.size));
         }
     }
 
@@ -245,8 +249,9 @@ std::map<long, Money> fill_summary_rows(Db& db, const SummaryRun& run)
     QStringList codes;
     for (long a : run.accounts) codes << QString::number(a);
     SummaryWriter writer(db, run);
-    CursorReader reader(db, kept_rows_sql,
-                        {run.from, "{" + codes.join(',') + "}", run.from, run.to.addDays(1), run.option, run.option});
+    CursorReader reader(
+        db, kept_rows_sql,
+        {run.from, "{" + codes.join(',') + "}", run.from, run.to.addDays(1), run.option, run.option});
     constexpr int piece_rows = 8192;
     reader.read_ahead(piece_rows);
     for (;;) {

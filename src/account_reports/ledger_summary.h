@@ -15,8 +15,8 @@ namespace tarvo::account_reports {
 struct SummaryRun {
     std::vector<long> accounts;  // each once
     const std::map<long, Money>* openings = nullptr;
-    QDate from, to;  // both days included
-    int option = 0;  // `vouchers::unact_filter`: below 0 every row, else the rows of that option
+    QDate from, to;     // both days included
+    int option = 0;     // `vouchers::unact_filter`: below 0 every row, else the rows of that option
     QStringList types;  // the summarised voucher types
     const LedgerTableMember* member = nullptr;
     // Per account with detail rows: the numbers they took and what they moved it by.

@@ -525,7 +525,7 @@ struct SalesLine {
     std::int32_t day = 0;  // of its last chosen row
     std::optional<std::int32_t> p_act, c_act;
     std::string bill_value = "0";
-    Pick od, oc;                       // its party's rows against accounts above 100
+    Pick od, oc;  // its party's rows against accounts above 100
     std::int32_t party() const { return c_act && *c_act > 0 ? *c_act : 1; }
 
     // A row of the voucher (an account of none given as INT32_MIN): the
@@ -540,7 +540,8 @@ struct SalesLine {
     }
 };
 
-void fill_sales_register(Db& db, const RegisterMember& m, const VatPeriod& period, bool unaccounted, bool by_date)
+void fill_sales_register(Db& db, const RegisterMember& m, const VatPeriod& period, bool unaccounted,
+                         bool by_date)
 {
     const std::vector<RegisterColumn> columns = register_columns(m);
 
@@ -586,7 +587,8 @@ void fill_sales_register(Db& db, const RegisterMember& m, const VatPeriod& perio
                 }
                 figures.push_back(v);
             }
-            for (const PartyRow& r : party_rows) open.party_row(r.code, r.recact, r.payact, r.amount_null, r.amount);
+            for (const PartyRow& r : party_rows)
+                open.party_row(r.code, r.recact, r.payact, r.amount_null, r.amount);
             lines.push_back(std::move(open));
         };
         // A row's MRP totals are read only where a look-up takes them.
@@ -598,10 +600,9 @@ void fill_sales_register(Db& db, const RegisterMember& m, const VatPeriod& perio
         for (QStringList& c : mrp_rows)
             if (c.isEmpty())
                 c << "false";
-        CursorReader reader(db,
-                            QString(sales_rows_sql)
-                                .arg(in_bounds, mrp_rows[0].join(" or "), mrp_rows[1].join(" or ")),
-                            params);
+        CursorReader reader(
+            db, QString(sales_rows_sql).arg(in_bounds, mrp_rows[0].join(" or "), mrp_rows[1].join(" or ")),
+            params);
         reader.read_ahead(8192);
         for (;;) {
             const CursorReader::Piece p = reader.next(8192);
@@ -621,12 +622,15 @@ void fill_sales_register(Db& db, const RegisterMember& m, const VatPeriod& perio
                 }
                 const std::int32_t c = std::int32_t(p.whole(i, code));
                 const bool has_rec = !p.is_null(i, recact), has_pay = !p.is_null(i, payact);
-                const std::int32_t rec = std::int32_t(p.whole(i, recact)), pay = std::int32_t(p.whole(i, payact));
+                const std::int32_t rec = std::int32_t(p.whole(i, recact)),
+                                   pay = std::int32_t(p.whole(i, payact));
                 for (size_t k = 0; k < m.lookups.size(); ++k) {
                     const Lookup& l = m.lookups[k];
                     if (l.debit ? (has_rec && rec == l.account) : (has_pay && pay == l.account))
                         picks[k].take(c, p, i, amount,
-                                      !l.mrp ? -1 : std::string_view(l.mrp) == "mrp_tot_4" ? mrp4 : mrp12);
+                                      !l.mrp                                   ? -1
+                                      : std::string_view(l.mrp) == "mrp_tot_4" ? mrp4
+                                                                               : mrp12);
                 }
                 const bool amount_null = p.is_null(i, amount);
                 party_rows.push_back({c, has_rec ? rec : INT32_MIN, has_pay ? pay : INT32_MIN, amount_null,
@@ -663,18 +667,17 @@ void fill_sales_register(Db& db, const RegisterMember& m, const VatPeriod& perio
         return std::lower_bound(lines.begin(), lines.end(), v,
                                 [](const SalesLine& l, std::int32_t x) { return l.vno < x; });
     };
-    for (const QVariantMap& r :
-         db.rows("select d.vno, d.code, d.recact, d.payact, d.amount "
-                 "from daybok d join unnest(?::integer[]) v(vno) on v.vno = d.vno "
-                 "where d.v_type is distinct from 'SR'",
-                 {vnos})) {
+    for (const QVariantMap& r : db.rows("select d.vno, d.code, d.recact, d.payact, d.amount "
+                                        "from daybok d join unnest(?::integer[]) v(vno) on v.vno = d.vno "
+                                        "where d.v_type is distinct from 'SR'",
+                                        {vnos})) {
         const auto account = [&](const char* column) {
             return r[column].isNull() ? INT32_MIN : std::int32_t(r[column].toLongLong());
         };
         const bool amount_null = r["amount"].isNull();
         line_of(std::int32_t(r["vno"].toLongLong()))
-            ->party_row(std::int32_t(r["code"].toLongLong()), account("recact"), account("payact"), amount_null,
-                        amount_null ? 0 : hundredths(r["amount"].toString().toStdString()));
+            ->party_row(std::int32_t(r["code"].toLongLong()), account("recact"), account("payact"),
+                        amount_null, amount_null ? 0 : hundredths(r["amount"].toString().toStdString()));
     }
     // The settlements of the vouchers' range of numbers: looked for by the
     // 50,000 sales of a year, the server spent longer weighing the list
@@ -711,7 +714,9 @@ void fill_sales_register(Db& db, const RegisterMember& m, const VatPeriod& perio
 
     QStringList names{"main_grp", "b_type", "act", "b_no", "b_dt", "sl_no"};
     for (const RegisterColumn& c : columns) names << c.name;
-    names << "other_dr" << "other_cr" << "cr_amt";
+    names << "other_dr"
+          << "other_cr"
+          << "cr_amt";
     const QString copy = "copy pg_temp.sal_reg (" + names.join(", ") + ") from stdin (format binary)";
     const std::int32_t first_day = BinaryRows::days_from_2000(period.from);
     BinaryRows rows;

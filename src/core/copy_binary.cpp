@@ -38,9 +38,15 @@ void put32(std::string& out, std::int32_t v)
 
 }  // namespace
 
-void BinaryRows::begin_row(int fields) { put16(bytes_, std::int16_t(fields)); }
+void BinaryRows::begin_row(int fields)
+{
+    put16(bytes_, std::int16_t(fields));
+}
 
-void BinaryRows::null() { put32(bytes_, -1); }
+void BinaryRows::null()
+{
+    put32(bytes_, -1);
+}
 
 void BinaryRows::small(std::int16_t v)
 {
@@ -54,7 +60,10 @@ void BinaryRows::whole(std::int32_t v)
     bytes_.append(b, size_t(put32(put32(b, 4), v) - b));
 }
 
-void BinaryRows::day(std::int32_t days_from_2000) { whole(days_from_2000); }
+void BinaryRows::day(std::int32_t days_from_2000)
+{
+    whole(days_from_2000);
+}
 
 void BinaryRows::text(std::string_view t, int chars)
 {
@@ -143,7 +152,8 @@ void BinaryRows::decimal_text(std::string_view t)
         weight = -1;
     for (std::size_t at = 0; at < fraction.size(); at += 4) {
         int g = 0;
-        for (std::size_t i = 0; i < 4; ++i) g = g * 10 + (at + i < fraction.size() ? fraction[at + i] - '0' : 0);
+        for (std::size_t i = 0; i < 4; ++i)
+            g = g * 10 + (at + i < fraction.size() ? fraction[at + i] - '0' : 0);
         digits.push_back(std::int16_t(g));
     }
     numeric(negative, digits.data(), int(digits.size()), weight, int(fraction.size()));
