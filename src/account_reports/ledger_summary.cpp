@@ -252,20 +252,15 @@ std::map<long, Money> fill_summary_rows(Db& db, const SummaryRun& run)
     CursorReader reader(
         db, kept_rows_sql,
         {run.from, "{" + codes.join(',') + "}", run.from, run.to.addDays(1), run.option, run.option});
-    constexpr int piece_rows = 8192;
-    reader.read_ahead(piece_rows);
-    for (;;) {
-        const CursorReader::Piece p = reader.next(piece_rows);
-        if (p.rows() == 0)
-            break;
-        reader.read_ahead(piece_rows);
+    reader.each_piece(8192, [&](const CursorReader::Piece& p) {
         for (int i = 0; i < p.rows(); ++i) writer.take(p, i);
         // The connection is the reading's until its next piece is in.
         if (writer.worth_sending()) {
             reader.take_ahead();
             writer.send();
         }
-    }
+        return true;
+    });
     reader.finish();
     return writer.finish();
 }

@@ -603,12 +603,7 @@ void fill_sales_register(Db& db, const RegisterMember& m, const VatPeriod& perio
         CursorReader reader(
             db, QString(sales_rows_sql).arg(in_bounds, mrp_rows[0].join(" or "), mrp_rows[1].join(" or ")),
             params);
-        reader.read_ahead(8192);
-        for (;;) {
-            const CursorReader::Piece p = reader.next(8192);
-            if (p.rows() == 0)
-                break;
-            reader.read_ahead(8192);
+        reader.each_piece(8192, [&](const CursorReader::Piece& p) {
             for (int i = 0; i < p.rows(); ++i) {
                 const std::int32_t v = std::int32_t(p.whole(i, vno));
                 if (!has_open || v != open.vno) {
@@ -651,7 +646,8 @@ void fill_sales_register(Db& db, const RegisterMember& m, const VatPeriod& perio
                     has_bill = true;
                 }
             }
-        }
+            return true;
+        });
         end_voucher();
         reader.finish();
     }

@@ -237,6 +237,20 @@ CursorReader::Piece CursorReader::next(int rows)
     return p;
 }
 
+void CursorReader::each_piece(int rows, const std::function<bool(const Piece&)>& take)
+{
+    read_ahead(rows);
+    for (;;) {
+        const Piece p = next(rows);
+        if (p.rows() == 0)
+            return;
+        // The server writes the next piece while this one is taken in.
+        read_ahead(rows);
+        if (!take(p))
+            return;
+    }
+}
+
 void CursorReader::read_ahead(int rows)
 {
     if (asked_ahead_ || has_ahead_ || !open_)

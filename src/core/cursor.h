@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -66,6 +67,11 @@ public:
     void take_ahead();
     // Closes the cursor and commits its own transaction.
     void finish();
+    // Hands `take` each piece of at most `rows` rows, the next asked for
+    // before it is called, until the rows end or `take` returns false.
+    // `take` may call `take_ahead` to have the connection for a statement of
+    // its own.
+    void each_piece(int rows, const std::function<bool(const Piece&)>& take);
 
 private:
     void run(const char* sql);

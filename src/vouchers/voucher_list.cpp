@@ -105,13 +105,7 @@ VoucherList list_vouchers(Db& db, const VoucherListFilter& f)
         c_rec_found
     };
     int position = 1;
-    reader.read_ahead(list_piece_rows);
-    for (bool more = true; more;) {
-        const CursorReader::Piece piece = reader.next(list_piece_rows);
-        if (piece.rows() == 0)
-            break;
-        // The server writes the next piece while this one is taken in.
-        reader.read_ahead(list_piece_rows);
+    reader.each_piece(list_piece_rows, [&](const CursorReader::Piece& piece) {
         for (int i = 0; i < piece.rows(); ++i, ++position) {
             QStringList row(voucher_list_columns);
             row[vl_vno] = cell_text(piece, i, c_vno);
@@ -121,16 +115,14 @@ VoucherList list_vouchers(Db& db, const VoucherListFilter& f)
             if (!cell_true(piece, i, c_pay_found)) {
                 out.rows.push_back(std::move(row));
                 out.account_missing = true;
-                more = false;
-                break;
+                return false;
             }
             row[vl_credit] = cell_text(piece, i, c_pay_name).trimmed();
             row[vl_amount] = Money::from_text(cell_text(piece, i, c_amount)).fmt2();
             if (!cell_true(piece, i, c_rec_found)) {
                 out.rows.push_back(std::move(row));
                 out.account_missing = true;
-                more = false;
-                break;
+                return false;
             }
             row[vl_debit] = " " + cell_text(piece, i, c_rec_name).trimmed();
             // Vouchers carry no bill number of their own: they show the cheque.
@@ -143,7 +135,8 @@ VoucherList list_vouchers(Db& db, const VoucherListFilter& f)
             row[vl_serial] = cell_text(piece, i, c_serial);
             out.rows.push_back(std::move(row));
         }
-    }
+        return true;
+    });
     reader.finish();
     return out;
 }
