@@ -15,14 +15,12 @@ namespace {
 // its rows; the day after the last day bounds the period. The values are
 // inlined where they are read (`not materialized`): kept as a row, they
 // left the server to guess the period's rows blind (an eighth of them for
-// every account), and it planned every grouping and join of the summary
-// for a few thousand vouchers.
+// every account).
 const char* const accounts_cte = R"sql(
 o as (select u.act, u.opening
         from unnest(?::integer[], ?::numeric[]) as u(act, opening)),
 p as not materialized (
-    select ?::date as d0, ?::date as d1, ?::integer as opt, ?::text[] as types, ?::text[] as untypes,
-           ?::integer as first_sl, ?::boolean as after_details, ?::integer as bill_rule),
+    select ?::date as d0, ?::date as d1, ?::integer as opt, ?::text[] as types, ?::integer as first_sl),
 b as not materialized (
     select o.act, o.opening, true as debit, d.code, d.vdate, d.v_type, d.vno, d.amount, d.recact,
            d.payact, d.pur_bill_no, d.bill_no, d.chqno, d.narration, d.rec_no
@@ -257,10 +255,7 @@ LedgerTableResult fill_ledger_table(Db& db, const LedgerTableMember& m, const Le
                               r.to.addDays(1),
                               vouchers::unact_filter(r.option),
                               text_array(ticked),
-                              text_array(unticked),
-                              m.first_detail_sl_no,
-                              m.summary_after_details,
-                              m.summary_bill == SummaryBill::sales_bill_else_zero ? 0 : 1};
+                              m.first_detail_sl_no};
     const QString with = QString("with ") + accounts_cte + ",";
 
     if (m.opening_row) {
