@@ -302,14 +302,16 @@ CREATE INDEX req_ord_tbl_mcode ON req_ord_tbl (mcode);
 -- Monthly sales per product, kept by the trigger `bills_avg`. `month_year`
 -- is month * 10000 + year (March 2009 is 32009); `p_qty` the units bought.
 -- Service procedures insert by position (month_year, p_qty, s_qty, mcode).
--- One row per product and month, so that concurrent sales add to one row.
+-- A product's month is one row, or more (`part`) where workstations sold
+-- it at once, its units their sum (avg_sale_add, code/050_triggers_stock.sql).
 CREATE TABLE avg_sale (
     month_year  integer DEFAULT 0,
     p_qty       integer DEFAULT 0,
     s_qty       integer DEFAULT 0,
-    mcode       integer DEFAULT 0
+    mcode       integer DEFAULT 0,
+    part        smallint NOT NULL DEFAULT 0
 );
-CREATE UNIQUE INDEX avg_sale_product ON avg_sale (mcode, month_year);
+CREATE UNIQUE INDEX avg_sale_product ON avg_sale (mcode, month_year, part);
 
 -- Which manufacturers a supplier supplies.
 CREATE TABLE sup_det (

@@ -22,6 +22,10 @@ CREATE TABLE product_month_sums (
     sqty_lines  bigint NOT NULL DEFAULT 0,
     sale        numeric NOT NULL DEFAULT 0,
     sale_lines  bigint NOT NULL DEFAULT 0,
+    -- A month's keys are one row, or more where workstations sold the
+    -- product at once, its sums theirs (product_month_sums_put,
+    -- code/470_product_month_sums.sql).
+    part        smallint NOT NULL DEFAULT 0,
     -- Month first: a period reads a range of months.
-    CONSTRAINT product_month_sums_key UNIQUE NULLS NOT DISTINCT (month, mcode, op, cash, credit, counter)
+    CONSTRAINT product_month_sums_key UNIQUE NULLS NOT DISTINCT (month, mcode, op, cash, credit, counter, part)
 );

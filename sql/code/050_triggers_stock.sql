@@ -380,16 +380,36 @@ RETURNS integer LANGUAGE sql IMMUTABLE AS $$
                 THEN coalesce(sqty, 0) ELSE 0 END
 $$;
 
--- Units sold per product and month (month_key).
+-- Units sold per product and month (month_key). A product's month may be
+-- kept in more than one row (`part`), its units being their sum: a
+-- workstation adds to the first row of the month no other transaction
+-- holds, or makes the next part when all are held, so two SAVEs of one
+-- product never wait for each other's commit here. Alone, a month is one
+-- row, part 0.
 CREATE FUNCTION avg_sale_add(p_mcode integer, p_date date, p_qty integer)
 RETURNS void LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    k integer;
+    at tid;
 BEGIN
-    IF p_date IS NULL OR coalesce(p_qty, 0) = 0 THEN
+    -- avg_sale has a column of the name p_qty too
+    IF p_date IS NULL OR coalesce(avg_sale_add.p_qty, 0) = 0 THEN
         RETURN;
     END IF;
-    INSERT INTO public.avg_sale AS a (month_year, p_qty, s_qty, mcode)
-    VALUES (public.month_key(p_date), 0, p_qty, p_mcode)
-    ON CONFLICT (mcode, month_year) DO UPDATE SET s_qty = coalesce(a.s_qty, 0) + EXCLUDED.s_qty;
+    k := public.month_key(p_date);
+    SELECT a.ctid INTO at FROM public.avg_sale a
+     WHERE a.mcode = p_mcode AND a.month_year = k
+     ORDER BY a.part LIMIT 1
+       FOR NO KEY UPDATE SKIP LOCKED;
+    IF at IS NOT NULL THEN
+        UPDATE public.avg_sale a SET s_qty = coalesce(a.s_qty, 0) + avg_sale_add.p_qty WHERE a.ctid = at;
+        RETURN;
+    END IF;
+    INSERT INTO public.avg_sale AS a (month_year, p_qty, s_qty, mcode, part)
+    VALUES (k, 0, avg_sale_add.p_qty, p_mcode,
+            (SELECT coalesce(max(b.part) + 1, 0) FROM public.avg_sale b
+              WHERE b.mcode = p_mcode AND b.month_year = k))
+    ON CONFLICT (mcode, month_year, part) DO UPDATE SET s_qty = coalesce(a.s_qty, 0) + EXCLUDED.s_qty;
 END
 $$;
 
@@ -409,15 +429,11 @@ BEGIN
                             IS NOT DISTINCT FROM (OLD.op, OLD.mcode, OLD.inv_date, old_units) THEN
         RETURN NULL;
     END IF;
-    -- The new row's month is added here rather than through avg_sale_add:
-    -- PERFORM runs a query of its own, a cost every SAVE would pay.
     IF TG_OP <> 'INSERT' AND OLD.op IN (1, 2, 3) THEN
         PERFORM public.avg_sale_add(OLD.mcode, OLD.inv_date, -old_units);
     END IF;
-    IF TG_OP <> 'DELETE' AND NEW.op IN (1, 2, 3) AND NEW.inv_date IS NOT NULL AND new_units <> 0 THEN
-        INSERT INTO public.avg_sale AS a (month_year, p_qty, s_qty, mcode)
-        VALUES (public.month_key(NEW.inv_date), 0, new_units, NEW.mcode)
-        ON CONFLICT (mcode, month_year) DO UPDATE SET s_qty = coalesce(a.s_qty, 0) + EXCLUDED.s_qty;
+    IF TG_OP <> 'DELETE' AND NEW.op IN (1, 2, 3) THEN
+        PERFORM public.avg_sale_add(NEW.mcode, NEW.inv_date, new_units);
     END IF;
     RETURN NULL;
 END

@@ -31,68 +31,87 @@ LANGUAGE sql STABLE AS $$
      GROUP BY 1, 2, 3, 4, 5, 6
 $$;
 
--- Adds a saved line to its month's row (`sign` 1) or takes it out (-1),
--- a draft nowhere, by an upsert, so two workstations saving lines of one product at once both
--- count; a row left without lines goes.
+-- Adds sums to a product's month, by its keys. A month may be kept in
+-- more than one row (`part`), its sums being the rows' sums: the sums go
+-- to the first row of the keys no other transaction holds, or to the next
+-- part when all are held, so two SAVEs of one product never wait for each
+-- other's commit here; alone, a month is one row, part 0. A row left with
+-- nothing goes. A product or kind of none (kept as a value of its own) is
+-- written to part 0 whoever holds it.
+CREATE FUNCTION product_month_sums_put(p_month date, p_mcode integer, p_op smallint, p_cash boolean,
+                                       p_credit boolean, p_counter boolean, p_lines bigint, p_sqty bigint,
+                                       p_sqty_lines bigint, p_sale numeric, p_sale_lines bigint) RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    at tid;
+    next_part smallint := 0;
+    emptied boolean;
+BEGIN
+    IF p_mcode IS NOT NULL AND p_op IS NOT NULL THEN
+        SELECT t.ctid INTO at FROM public.product_month_sums t
+         WHERE t.month = p_month AND t.mcode = p_mcode AND t.op = p_op AND t.cash = p_cash
+           AND t.credit = p_credit AND t.counter = p_counter
+         ORDER BY t.part LIMIT 1
+           FOR NO KEY UPDATE SKIP LOCKED;
+        IF at IS NULL THEN
+            SELECT coalesce(max(t.part) + 1, 0) INTO next_part FROM public.product_month_sums t
+             WHERE t.month = p_month AND t.mcode = p_mcode AND t.op = p_op AND t.cash = p_cash
+               AND t.credit = p_credit AND t.counter = p_counter;
+        END IF;
+    END IF;
+    IF at IS NULL THEN
+        INSERT INTO public.product_month_sums AS t (month, mcode, op, cash, credit, counter, lines, sqty,
+                                                    sqty_lines, sale, sale_lines, part)
+        VALUES (p_month, p_mcode, p_op, p_cash, p_credit, p_counter, p_lines, p_sqty, p_sqty_lines, p_sale,
+                p_sale_lines, next_part)
+        ON CONFLICT (month, mcode, op, cash, credit, counter, part) DO UPDATE SET
+            lines = t.lines + EXCLUDED.lines,
+            sqty = t.sqty + EXCLUDED.sqty, sqty_lines = t.sqty_lines + EXCLUDED.sqty_lines,
+            sale = t.sale + EXCLUDED.sale, sale_lines = t.sale_lines + EXCLUDED.sale_lines
+        RETURNING t.ctid, (t.lines, t.sqty, t.sqty_lines, t.sale, t.sale_lines) = (0, 0, 0, 0, 0)
+        INTO at, emptied;
+    ELSE
+        UPDATE public.product_month_sums t SET
+            lines = t.lines + p_lines, sqty = t.sqty + p_sqty, sqty_lines = t.sqty_lines + p_sqty_lines,
+            sale = t.sale + p_sale, sale_lines = t.sale_lines + p_sale_lines
+         WHERE t.ctid = at
+        RETURNING t.ctid, (t.lines, t.sqty, t.sqty_lines, t.sale, t.sale_lines) = (0, 0, 0, 0, 0)
+        INTO at, emptied;
+    END IF;
+    IF emptied THEN
+        DELETE FROM public.product_month_sums WHERE ctid = at;
+    END IF;
+END
+$$;
+
+-- Adds a saved line to its month (`sign` 1) or takes it out (-1), a draft
+-- nowhere.
 CREATE FUNCTION product_month_sums_add(l public.bills, sign integer) RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     q bigint := CAST(l.sqty AS bigint);
     -- bill_line_sale's arithmetic
     s numeric := round(l.row_amt, 4) - round(l.vat_share, 2);
-    left_lines bigint;
-    at tid;
 BEGIN
     IF l.inv_date IS NULL
        OR public.bills_line_saved(l) IS NOT TRUE THEN
         RETURN;
     END IF;
-    INSERT INTO public.product_month_sums AS t (month, mcode, op, cash, credit, counter, lines, sqty,
-                                                sqty_lines, sale, sale_lines)
-    VALUES (l.inv_date - CAST(extract(day FROM l.inv_date) AS integer) + 1, l.mcode, l.op,
-            coalesce(l.cash_no > 0, false), coalesce(l.credit_no > 0, false), coalesce(l.counter_no > 0, false),
-            sign, sign * coalesce(q, 0), sign * CAST(q IS NOT NULL AS integer),
-            sign * coalesce(s, 0), sign * CAST(s IS NOT NULL AS integer))
-    ON CONFLICT (month, mcode, op, cash, credit, counter) DO UPDATE SET
-        lines = t.lines + EXCLUDED.lines,
-        sqty = t.sqty + EXCLUDED.sqty, sqty_lines = t.sqty_lines + EXCLUDED.sqty_lines,
-        sale = t.sale + EXCLUDED.sale, sale_lines = t.sale_lines + EXCLUDED.sale_lines
-    RETURNING t.lines, t.ctid INTO left_lines, at;
-    IF left_lines <= 0 THEN
-        DELETE FROM public.product_month_sums WHERE ctid = at;
-    END IF;
+    PERFORM public.product_month_sums_put(
+        l.inv_date - CAST(extract(day FROM l.inv_date) AS integer) + 1, l.mcode, l.op,
+        coalesce(l.cash_no > 0, false), coalesce(l.credit_no > 0, false), coalesce(l.counter_no > 0, false),
+        sign, sign * coalesce(q, 0), sign * CAST(q IS NOT NULL AS integer),
+        sign * coalesce(s, 0), sign * CAST(s IS NOT NULL AS integer));
 END
 $$;
 
 CREATE FUNCTION bills_product_months() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-DECLARE
-    q bigint;
-    s numeric;
 BEGIN
-    IF TG_OP = 'INSERT' THEN
-        -- A new saved line is added here rather than through
-        -- product_month_sums_add, as the bills' sums do (450_bill_sums.sql);
-        -- a draft (every ADD's line) counts nowhere.
-        IF NEW.inv_date IS NULL
-           OR public.bills_line_saved(NEW) IS NOT TRUE THEN
-            RETURN NULL;
-        END IF;
-        q := CAST(NEW.sqty AS bigint);
-        s := round(NEW.row_amt, 4) - round(NEW.vat_share, 2);
-        INSERT INTO public.product_month_sums AS t (month, mcode, op, cash, credit, counter, lines, sqty,
-                                                    sqty_lines, sale, sale_lines)
-        VALUES (NEW.inv_date - CAST(extract(day FROM NEW.inv_date) AS integer) + 1, NEW.mcode, NEW.op,
-                coalesce(NEW.cash_no > 0, false), coalesce(NEW.credit_no > 0, false),
-                coalesce(NEW.counter_no > 0, false), 1, coalesce(q, 0), CAST(q IS NOT NULL AS integer),
-                coalesce(s, 0), CAST(s IS NOT NULL AS integer))
-        ON CONFLICT (month, mcode, op, cash, credit, counter) DO UPDATE SET
-            lines = t.lines + EXCLUDED.lines,
-            sqty = t.sqty + EXCLUDED.sqty, sqty_lines = t.sqty_lines + EXCLUDED.sqty_lines,
-            sale = t.sale + EXCLUDED.sale, sale_lines = t.sale_lines + EXCLUDED.sale_lines;
-        RETURN NULL;
+    -- A draft (every ADD's line) counts nowhere.
+    IF TG_OP <> 'INSERT' THEN
+        PERFORM public.product_month_sums_add(OLD, -1);
     END IF;
-    PERFORM public.product_month_sums_add(OLD, -1);
     IF TG_OP <> 'DELETE' THEN
         PERFORM public.product_month_sums_add(NEW, 1);
     END IF;
@@ -101,10 +120,7 @@ END
 $$;
 
 -- Triggers of one event fire in the order of their names: these come after
--- the monthly units' (`bills_avg`) and the bill's own sums
--- (`bills_sums_*`), whose rows the workstations saving one product's month
--- meet first. Two of them then wait there rather than take these rows in
--- opposite orders.
+-- the monthly units' (`bills_avg`) and the bill's own sums (`bills_sums_*`).
 CREATE TRIGGER bills_to_product_months AFTER INSERT ON bills
     FOR EACH ROW
     WHEN (NEW.inv_date IS NOT NULL AND (NEW.cash_no > 0 OR NEW.counter_no > 0 OR NEW.credit_no > 0 OR NEW.debit_no > 0))

@@ -62,11 +62,13 @@ QVariantList stamp_params(const BillStamp& s)
 // order: the batches its lines and returns take from or give back to, by
 // key, then their products, by code; a new bill's numbers come after them.
 // A line's ADD locks its batch and then its product (the product's stock),
-// and the kept sums of a product or a day only after its product, so no two
-// SAVEs, nor a SAVE and an ADD, wait for each other in a circle, and a new
-// bill's SAVE holds the counters' row only for its own writes and commit.
-// `lines` and `returns` pick the rows of `bills` and `inventory` the SAVE
-// writes, with their values in `params` (the lines' first).
+// so no two SAVEs, nor a SAVE and an ADD, wait for each other in a circle,
+// and a SAVE holds the counters' row only for its own writes and commit.
+// The kept rows of a product's month wait for nobody: a SAVE writes the
+// first part of the month that no other transaction holds
+// (sql/code/470_product_month_sums.sql, avg_sale_add). `lines` and
+// `returns` pick the rows of `bills` and `inventory` the SAVE writes, with
+// their values in `params` (the lines' first).
 void lock_in_order(Db& t, const QString& lines, const QString& returns, const QVariantList& params)
 {
     const QString touched = "with l as (select invt_ref, mcode from bills where " + lines +
@@ -95,10 +97,14 @@ long provisional_number(const SaveRequest& r)
     return provisional_numbers_from + first % 100000000;
 }
 
-// A new bill, after lock_in_order, in two statements. The stamp first: the
-// party, the date and the provisional number on exactly the slot's lines,
-// whose triggers write the kept figures of a sale (the bill's sums, its
-// products' months and units, its patient). Then, as the last statement
+// A new bill in two statements, after lock_in_order where it has returns
+// (whose units go back to their batches). Without returns it writes no
+// batch or product (its lines' units were taken at ADD) and locks none, so
+// an ADD of the same batch elsewhere never waits for its commit. The stamp
+// first: the party, the date and the provisional number on exactly the
+// slot's lines, whose triggers write the kept figures of a sale (the
+// bill's sums, its products' months and units, its patient). Then, as the
+// last statement
 // before the COMMIT, the numbers: the update of `sequences` locks its row
 // until the commit, so no other workstation takes the same numbers and a
 // rolled-back try leaves them to the next SAVE (none is skipped); it writes
@@ -108,7 +114,7 @@ long provisional_number(const SaveRequest& r)
 // COMMIT. One transaction: no reader sees a line stamped without its
 // number, and a failure anywhere leaves the lines drafts.
 //
-// These four statements, kept prepared, are the same at every SAVE but
+// These statements, kept prepared, are the same at every SAVE but
 // for their values, and planned anew for the values at every run they
 // took a sixth of the server's time of a ten-line SAVE; the plan made once
 // for any values reads the same rows through the same keys. So they run
@@ -122,8 +128,9 @@ void save_new_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, SavedBi
         t.scalar("select w.was, " + commit_without_flush() +
                  ", pg_catalog.set_config('plan_cache_mode', 'force_generic_plan', true) "
                  "from (select pg_catalog.current_setting('plan_cache_mode') as was offset 0) w");
-    lock_in_order(t, "code = any(?::int[])", "code = any(?::int[]) and op = 2",
-                  {int_array(r.line_codes), int_array(r.return_codes)});
+    if (!r.return_codes.empty())
+        lock_in_order(t, "code = any(?::int[])", "code = any(?::int[]) and op = 2",
+                      {int_array(r.line_codes), int_array(r.return_codes)});
     const auto [column, counter] = number_names(m);
     const qlonglong provisional = provisional_number(r);
     QVariantList stamp = {provisional};

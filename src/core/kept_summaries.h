@@ -117,6 +117,10 @@ struct KeptSummary {
     // (kept_summary_differences), whose `side` says which side it is on.
     const char* detail;
     ReportUse report;
+    // A table whose keys may be kept in more than one row (`part`): the
+    // statement of its rows as one row a key, summed, that the checker and
+    // the repair compare with `of_rows()`; none where a key is one row.
+    const char* summed_parts = nullptr;
 };
 
 // A sale line's value as booked, to the paisa: the amount it was saved
@@ -205,7 +209,12 @@ inline constexpr KeptSummary kept_summaries[] = {
          "select 'product ' || coalesce(mcode::text, '-') || ' month ' || month || ' op ' || "
          "coalesce(op::text, '-') || ' cash/credit/counter ' || cash || '/' || credit || '/' || counter || "
          "' ' || side || ': ' || lines || ' lines, ' || sqty || ' units, ' || sale || ' sale' from differ",
-     .report = {ReportGrouping::products_over_whole_months, product_month_kept_sums}},
+     .report = {ReportGrouping::products_over_whole_months, product_month_kept_sums},
+     .summed_parts =
+         "select month, mcode, op, cash, credit, counter, sum(lines)::bigint as lines, sum(sqty)::bigint as sqty, "
+         "sum(sqty_lines)::bigint as sqty_lines, sum(sale) as sale, sum(sale_lines)::bigint as sale_lines "
+         "from product_month_sums group by month, mcode, op, cash, credit, counter "
+         "having (sum(lines), sum(sqty), sum(sqty_lines), sum(sale), sum(sale_lines)) <> (0, 0, 0, 0, 0)"},
     // The patients of the saved bills, each set of a name's texts once: the
     // sale bill's previous-patient search (billing/party_fills.cpp) reads
     // the rows of the names that match instead of their lines.
@@ -273,12 +282,19 @@ constexpr int kept_summaries_scope()
 // do not give and each row due that is not kept: a column `side` ('kept'
 // or 'due'), then the table's columns. The statement goes on with its
 // select from `differ`.
+// The kept rows as the checks compare them: the table, or its parts summed
+// a key.
+inline QString kept_rows_compared(const KeptSummary& k)
+{
+    return k.summed_parts ? QString("(%1) parts").arg(k.summed_parts) : QString(k.table);
+}
+
 inline QString kept_summary_differences(const KeptSummary& k)
 {
     return QString("with kept as (select %1 from %2), due as (select * from %3()), "
                    "differ as (select 'kept' as side, * from (select * from kept except all select * from due) k "
                    "union all select 'due', * from (select * from due except all select * from kept) d) ")
-        .arg(k.columns, k.table, k.of_rows);
+        .arg(k.columns, kept_rows_compared(k), k.of_rows);
 }
 
 // A statement of one count: the kept rows that differ, each named by its
@@ -290,7 +306,7 @@ inline QString kept_summary_drift_count(const KeptSummary& k)
     return QString("select count(*) from (select distinct %1 from ("
                    "select %2 from (select %2, 1 as n from %3 union all select %2, -1 from %4()) b "
                    "group by %2 having pg_catalog.sum(n) <> 0) d) x")
-        .arg(k.keys, k.columns, k.table, k.of_rows);
+        .arg(k.keys, k.columns, kept_rows_compared(k), k.of_rows);
 }
 
 }  // namespace tarvo

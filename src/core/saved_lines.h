@@ -66,9 +66,13 @@ inline BoundRows sale_rows_by_product(const QDate& from, const QDate& until, con
         out.sql = part(lines, from, until);
         return out;
     }
-    out.sql = part("select mcode, sqty, sqty_lines from product_month_sums where op < 10 and "
-                   "(cash or credit or counter) and month >= ? and month < ?",
+    // A month may be kept in parts, each key's summed; parts that net to no
+    // line are none.
+    out.sql = part("select mcode, sum(sqty)::bigint as sqty, sum(sqty_lines)::bigint as sqty_lines "
+                   "from product_month_sums where op < 10 and (cash or credit or counter) and month >= ? "
+                   "and month < ?",
                    first, last);
+    out.sql += " group by month, mcode, op, cash, credit, counter having sum(lines) <> 0";
     out.sql += " union all " + part(lines, from, first);
     out.sql += " union all " + part(lines, last, until);
     return out;

@@ -458,6 +458,20 @@ void bill_drafts_index(GuardedSteps& steps)
               "WHERE NOT COALESCE(cash_no > 0 OR counter_no > 0 OR credit_no > 0 OR debit_no > 0, false)");
 }
 
+// Step 15: a product's month of sales, in the monthly units (`avg_sale`)
+// and in the kept sums (`product_month_sums`), may be kept in more than
+// one row, one part each (sql/code/050_triggers_stock.sql,
+// 470_product_month_sums.sql): the rows there are each part 0.
+void kept_months_in_parts(GuardedSteps& steps)
+{
+    steps.sql("ALTER TABLE avg_sale ADD COLUMN IF NOT EXISTS part smallint NOT NULL DEFAULT 0");
+    steps.sql("DROP INDEX IF EXISTS avg_sale_product");
+    steps.sql("CREATE UNIQUE INDEX avg_sale_product ON avg_sale (mcode, month_year, part)");
+    steps.sql("ALTER TABLE product_month_sums ADD COLUMN IF NOT EXISTS part smallint NOT NULL DEFAULT 0");
+    steps.sql("ALTER TABLE product_month_sums DROP CONSTRAINT product_month_sums_key, ADD CONSTRAINT "
+              "product_month_sums_key UNIQUE NULLS NOT DISTINCT (month, mcode, op, cash, credit, counter, part)");
+}
+
 struct StructureStep {
     int number;
     void (*take)(GuardedSteps&);
@@ -487,6 +501,7 @@ const std::vector<StructureStep>& structure_steps()
         {12, lines_share_their_bills_vat, {bill_sums_summary.table, product_month_sums_summary.table}},
         {13, day_book_accounts_by_day},
         {14, bill_drafts_index},
+        {15, kept_months_in_parts},
     };
     return steps;
 }

@@ -82,10 +82,11 @@ ConversionResult convert_counter_bills(Db& db, const QDate& day, long from, long
     const std::set<long> shown(listed.begin(), listed.end());
     try {
         const TxOutcome out = run_in_transaction(db, retry_limit_bill_save, [&](Db& t) {
-            // The lines' products first, by code, as a bill's SAVE locks them
-            // before the numbers (billing/bill_save.cpp): the renumbered
-            // lines move each product's kept sums. Then the number row: two
-            // workstations converting at once number one after the other.
+            // The lines' products first, by code, as a SAVE that writes
+            // batches (a saved bill's, or one with returns) locks them before
+            // the numbers (billing/bill_save.cpp), so that the two wait for
+            // each other in one order. Then the number row: two workstations
+            // converting at once number one after the other.
             t.scalar("select count(*) from (select 1 from medicines where mcode in (select mcode from bills "
                      "where counter_no between ? and ?) order by mcode for no key update) s",
                      {qlonglong(from), qlonglong(to)});

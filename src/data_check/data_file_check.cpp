@@ -153,7 +153,9 @@ std::vector<Check> all_checks()
          "select 'product ' || coalesce(a.mcode, b.mcode) || ' month ' || coalesce(a.month_year, "
          "b.month_year) "
          "|| ': ' || coalesce(a.s_qty, 0) || ' kept, ' || coalesce(b.units, 0) || ' sold' "
-         "from avg_sale a full join monthly_sales_due(null, null) b"
+         // A month may be kept in parts (avg_sale_add), summed here.
+         "from (select mcode, month_year, sum(s_qty) as s_qty from avg_sale group by mcode, month_year) a "
+         "full join monthly_sales_due(null, null) b"
          " on b.mcode = a.mcode and b.month_year = a.month_year "
          "where coalesce(a.s_qty, 0) <> coalesce(b.units, 0) "
          // A new year carries the closing year's last months of sales, whose

@@ -859,14 +859,23 @@ update medicines m set cur_stk = coalesce(m.cur_stk, 0) - t.units
  where m.mcode = t.mcode
 )sql";
 
+// The loaded sales' units of each product's month, added to its row or in
+// a new one: no upsert, which names a key, so that a data file of an
+// earlier structure loads alike.
 const char* const monthly_sales = R"sql(
-insert into avg_sale (month_year, p_qty, s_qty, mcode)
-select extract(month from inv_date)::integer * 10000 + extract(year from inv_date)::integer, 0, sum(sqty), mcode
+with s as (
+select extract(month from inv_date)::integer * 10000 + extract(year from inv_date)::integer as month_year,
+       sum(sqty) as units, mcode
   from bills
  where code between ?::integer and ?::integer and op in (1, 2, 3) and sqty <> 0
- group by 1, 4
- order by 4, 1
-on conflict (mcode, month_year) do update set s_qty = coalesce(avg_sale.s_qty, 0) + excluded.s_qty
+ group by 1, 3),
+up as (
+update avg_sale a set s_qty = coalesce(a.s_qty, 0) + s.units
+  from s where a.mcode = s.mcode and a.month_year = s.month_year)
+insert into avg_sale (month_year, p_qty, s_qty, mcode)
+select s.month_year, 0, s.units, s.mcode from s
+ where not exists (select 1 from avg_sale a where a.mcode = s.mcode and a.month_year = s.month_year)
+ order by s.mcode, s.month_year
 )sql";
 
 // Each credit bill's receivable from its day-book rows (credit_sale_receivable):

@@ -298,7 +298,9 @@ std::optional<KeptReading> read_products_over_whole_months(const KeptSummary& k,
                ".\"inv_date\"" + edge;
         out.params << QVariant(edge == QString(" < ?") ? first : last);
     }
-    out.from = sql + ") AS x GROUP BY x.mcode) AS " + rows;
+    // A product's parts of a month that net to no line (avg_sale_add's
+    // parts, sql/code/470_product_month_sums.sql) are no row of it.
+    out.from = sql + ") AS x GROUP BY x.mcode HAVING sum(x.lines) <> 0) AS " + rows;
     return out;
 }
 

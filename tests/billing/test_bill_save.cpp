@@ -438,5 +438,58 @@ TEST_F(BillSave, TwoWorkstationsNeverShareOrSkipANumber)
     EXPECT_EQ(sequences(), "320/40/5200/7");
 }
 
+// A new bill's SAVE held up at its numbers (a third session holds the
+// counters' row) has written its products' months of sales. Meanwhile
+// another workstation adds lines of the same products from the same
+// batches without waiting for it, and its SAVE of them writes its own
+// rows of those months and comes to the numbers behind the third session,
+// not behind the first SAVE. Both bills count in full.
+TEST_F(BillSave, ASaveHeldAtItsNumbersKeepsNoOtherWorkstationWaitingAtItsProducts)
+{
+    const ConnParams p = file.params();
+    add_batch(db(), {.code = 71, .mcode = 7, .batch = "B7", .units = 100});
+    add_batch(db(), {.code = 81, .mcode = 8, .batch = "B8", .units = 100});
+    // The products' month has its rows already: a bill saved before.
+    SaveRequest before = request(1, {write_draft(db(), {.user = 4, .slot = 1, .mcode = 7, .invt_ref = 71}),
+                                     write_draft(db(), {.user = 4, .slot = 1, .mcode = 8, .invt_ref = 81})});
+    before.user_id = 4;
+    ASSERT_TRUE(save_bill(db(), cashbill_member(), before).ok);
+    std::vector<long> drafts[2];
+    bool saved[2] = {false, false};
+    const auto save_as = [&](int i) {
+        return [&, i](Db& own) {
+            SaveRequest r = request(1, drafts[i]);
+            r.user_id = 5 + i;
+            saved[i] = save_bill(own, cashbill_member(), r).ok;
+        };
+    };
+    const auto add_as = [&](int i) {
+        return [&, i](Db& own) {
+            drafts[i] = {write_draft(own, {.user = 5 + i, .slot = 1, .mcode = 7, .qty = 2 + i, .invt_ref = 71}),
+                         write_draft(own, {.user = 5 + i, .slot = 1, .mcode = 8, .invt_ref = 81})};
+        };
+    };
+    EXPECT_TRUE(run_steps(db(), {on("holder", p), on("first", p), on("second", p)},
+                          {
+                              {"first", add_as(0)},
+                              {"holder", "begin"},
+                              {"holder", "select 1 from sequences for update"},
+                              {"first", save_as(0), blocks("holder")},
+                              {"second", add_as(1)},
+                              {"second", save_as(1), blocks("holder")},
+                              {"first", tarvo::test::StillBlocked{"holder"}},
+                              {"holder", "commit"},
+                          }));
+    EXPECT_TRUE(saved[0]);
+    EXPECT_TRUE(saved[1]);
+    EXPECT_EQ(number("select sum(s_qty) from avg_sale where mcode = 7"), 6);
+    EXPECT_EQ(number("select count(*) from avg_sale where mcode = 7"), 2);
+    EXPECT_EQ(number("select sum(lines) from product_month_sums where mcode = 8"), 3);
+    EXPECT_EQ(number("select count(*) from product_month_sums where mcode = 8"), 2);
+    EXPECT_EQ(number("select sum(sqty) from bills where mcode = 7 and cash_no > 0"), 6);
+    EXPECT_EQ(number("select a_sqty from inventory where code = 71"), 94);
+    for (const KeptSummary& k : kept_summaries) EXPECT_EQ(tarvo::test::kept_summary_drift(db(), k), "") << k.table;
+}
+
 }  // namespace
 }  // namespace tarvo::billing

@@ -30,11 +30,12 @@ TEST_F(KeptSummaries, EachListedSummaryIsInTheDataFileAsItsEntryNamesIt)
                               {QString("public.%1()").arg(k.of_rows)})
                       .toString(),
                   k.columns);
+        // A table whose keys may be kept in parts has the part last.
         EXPECT_EQ(db().scalar("select string_agg(attname, ', ' order by attnum) from pg_attribute "
                               "where attrelid = to_regclass(?) and attnum > 0 and not attisdropped",
                               {QString("public.") + k.table})
                       .toString(),
-                  k.columns);
+                  QString(k.columns) + (k.summed_parts ? ", part" : ""));
         EXPECT_TRUE(db().scalar("select to_regclass(?) is not null", {QString("public.") + k.rows}).toBool());
         // The repair may take it.
         db().begin();

@@ -3,7 +3,7 @@
 // line saved onto a bill, moved to another month, kind or product, a line of
 // no day, a line taken out) the kept rows are those of grouping the lines,
 // and two workstations selling one product in one month at once are both
-// counted.
+// counted, neither waiting for the other.
 #include "support/test_db.h"
 
 #include <atomic>
@@ -105,31 +105,44 @@ TEST_F(ProductMonthSums, EveryWriteOfALineKeepsItsMonthsSums)
     EXPECT_EQ(db().scalar("select count(*) from product_month_sums where mcode = 99").toInt(), 1);
 }
 
-TEST_F(ProductMonthSums, TwoWorkstationsWritingOneProductsMonthAreBothCounted)
+TEST_F(ProductMonthSums, TwoWorkstationsWritingOneProductsMonthAtOnceAreBothCountedWithoutWaiting)
 {
     // Debit notes of two batches of one product on two days: no other row
     // the triggers keep (the month's units count sales only, the bill's sums
-    // are each day's) is shared, so the second waits on this table's row.
+    // are each day's) is shared. The month's row is there before.
     db().run_sql(
         "insert into inventory (code, mcode, op, p_sqty, p_fqty, packing, batch) values "
         "(3, 1, 3, 1000, 0, 10, 'B3')");
-    Db first = file.open_another();
-    first.begin();
-    first.run_sql(
+    db().run_sql(
         "insert into bills (code, op, debit_no, inv_date, mcode, invt_ref, sqty, rate, sale0_amt, row_amt) "
         "values (1, 10, 5, '2026-04-01', 1, 1, 2, 10.5, 21, 21)");
+    Db first = file.open_another();
+    first.begin();
+    first.run_sql("update bills set sale0_amt = 42, row_amt = 42 where code = 1");
 
     // The second workstation's line of the same product, month and kind
-    // waits for the first's row, then adds to it.
-    const SecondWorkstation second = run_behind_first(file.params(), db(), first,
+    // goes into another row of the month while the first holds its row.
+    Db second = file.open_another();
+    second.run_sql("set lock_timeout = 200");
+    second.run_sql(
         "insert into bills (code, op, debit_no, inv_date, mcode, invt_ref, sqty, rate, sale0_amt, row_amt) "
         "values (2, 10, 6, '2026-04-30', 1, 3, 3, 0.0833, 0.2499, 0.25)");
-    EXPECT_TRUE(second.waited) << "the second workstation never waited for the first";
+    EXPECT_EQ(db().scalar("select count(*) from product_month_sums where mcode = 1").toInt(), 2);
+    first.commit();
 
-    EXPECT_TRUE(second.ran) << second.message.toStdString();
-    EXPECT_EQ(
-        db().scalar("select lines || ' ' || sqty || ' ' || sale from product_month_sums where mcode = 1")
-            .toString(),
-        "2 5 21.2500");
+    const QString month = "select sum(lines) || ' ' || sum(sqty) || ' ' || sum(sale) from product_month_sums "
+                          "where mcode = 1";
+    EXPECT_EQ(db().scalar(month).toString(), "2 5 42.2500");
+    EXPECT_EQ(drift(), "");
+
+    // Taken out in either order, the lines leave the month netting to
+    // nothing, whatever rows hold it.
+    db().run_sql("delete from bills where code = 1");
+    EXPECT_EQ(db().scalar(month).toString(), "1 3 0.2500");
+    EXPECT_EQ(drift(), "");
+    db().run_sql("delete from bills where code = 2");
+    EXPECT_EQ(db().scalar("select coalesce(sum(lines), 0) || ' ' || coalesce(sum(sqty), 0) from product_month_sums "
+                          "where mcode = 1").toString(),
+              "0 0");
     EXPECT_EQ(drift(), "");
 }

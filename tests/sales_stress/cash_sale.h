@@ -19,11 +19,11 @@ namespace tarvo::test {
 
 // `units` of `product` (a row of medicines: mcode, mname, packing) sold on
 // a cash bill dated today by the user `user`. A step that meets other than
-// a plain sale fails the current test; the bill's SAVE as it ended (not ok
-// when a step before it failed).
+// a plain sale (or, with `refused`, a SAVE that succeeds) fails the current
+// test; the bill's SAVE as it ended (not ok when a step before it failed).
 inline billing::SaveOutcome sell_on_a_cash_bill(Db& clerk, const billing::BillLimits& limits,
                                                 const QVariantMap& product, int units, int user,
-                                                const billing::SaveParty& party)
+                                                const billing::SaveParty& party, bool refused = false)
 {
     const QDate today = QDate::currentDate();
     const billing::SaleBillMember& m = billing::cashbill_member();
@@ -55,7 +55,7 @@ inline billing::SaveOutcome sell_on_a_cash_bill(Db& clerk, const billing::BillLi
     r.user_id = user;
     r.stamp = billing::stamp_values(party, today);
     const billing::SaveOutcome o = billing::save_bill(clerk, m, r);
-    EXPECT_TRUE(o.ok) << (o.refusal ? o.refusal->prompt.toStdString() : std::string());
+    EXPECT_NE(o.ok, refused) << (o.refusal ? o.refusal->prompt.toStdString() : std::string());
     return o;
 }
 

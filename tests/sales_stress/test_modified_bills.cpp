@@ -679,13 +679,13 @@ TEST_F(ModifiedBillMeetings, ACreditNoteLeftUnderModificationStaysAsSaved)
     expect_checker_passes();
 }
 
-// The clerk's SAVE of a bill opened again is held up at its product's
-// month of sales (a third session holds the row) once it has locked the
-// batch its saved lines give their units back to and the product, and
-// another workstation's ADD of the same product from another batch comes
-// behind it. The two meet at the product's rows (its month's sales, its
-// units in stock): taken in opposite orders they would deadlock, and one of
-// them would be tried again. Both go through at their first try.
+// The clerk's SAVE of a bill opened again is held up at its bill's kept
+// sums (a third session holds the row) once it has locked the batch its
+// saved lines give their units back to and the product, and another
+// workstation's ADD of the same product from another batch comes behind
+// it. The two meet at the product's rows (its units in stock): taken in
+// opposite orders they would deadlock, and one of them would be tried
+// again. Both go through at their first try.
 TEST_F(ModifiedBillMeetings, ASaveHeldUpAndAnAddOfItsProductMeetWithoutADeadlock)
 {
     const SaleBillMember& m = cashbill_member();
@@ -737,7 +737,8 @@ TEST_F(ModifiedBillMeetings, ASaveHeldUpAndAnAddOfItsProductMeetWithoutADeadlock
                    on("counter", file.params())},
                   {
                       {"holder", "begin"},
-                      {"holder", "select 1 from avg_sale where mcode = 7 for update"},
+                      {"holder", QString("select 1 from bill_sums where cash_no = %1 for update")
+                                     .arg(first.bill.bill_no)},
                       {"clerk", [&](Db& own) { saved = save(own, m, bill, 2); }, blocks("holder")},
                       {"counter", [&](Db& own) { added = write_sale_line(own, m, e, plan, clerk + 1); },
                        blocks("clerk")},

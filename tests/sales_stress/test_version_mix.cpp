@@ -50,8 +50,9 @@ void put_earlier_code_back(const QString& datafile)
 }
 
 // A cash bill of `units` of a product in stock, saved by this version's
-// workstation as its clerk saves one; false when nothing was in stock.
-bool sell(Db& clerk, int product_rank, int units)
+// workstation as its clerk saves one (with `refused`, whose SAVE is
+// refused); false when nothing was in stock or the SAVE was refused.
+bool sell(Db& clerk, int product_rank, int units, bool refused = false)
 {
     const QDate today = QDate::currentDate();
     const auto found = clerk.rows(
@@ -66,7 +67,7 @@ bool sell(Db& clerk, int product_rank, int units)
     billing::SaveParty party;
     party.adr1 = "D'SOUZA LANE";
     for (QString* box : {&party.adr2, &party.phone, &party.city, &party.doc_adr}) *box = "-";
-    return sell_on_a_cash_bill(clerk, limits, found.front(), units, 2, party).ok;
+    return sell_on_a_cash_bill(clerk, limits, found.front(), units, 2, party, refused).ok;
 }
 
 QString kept_drift(Db& db)
@@ -117,12 +118,20 @@ TEST(VersionMix, ThisVersionsStartMakesTheKeptFiguresItsOwnAgainAndTakesWhatTheE
         p.password = "clerk pw";
         Db clerk = Db::open(p);
         clerk.run_sql("set search_path = public, pg_catalog");
-        int sold = 0;
-        for (int rank = 0; rank < 6; ++rank) sold += sell(clerk, rank, 3) ? 1 : 0;
-        ASSERT_GE(sold, 4);
+        // The earlier code keeps a product's month of sales in one row
+        // (its upserts name that key), this structure in parts: a SAVE is
+        // refused whole, nothing of it saved, until this version's code is
+        // back.
+        const QString saved = "select count(*) from bills where cash_no > 0";
+        const long long saved_before = clerk.scalar(saved).toLongLong();
+        for (int rank = 0; rank < 3; ++rank) EXPECT_FALSE(sell(clerk, rank, 3, true));
+        EXPECT_EQ(clerk.scalar(saved).toLongLong(), saved_before);
         clerk.run_sql("insert into released_marks (userid, released_at) values (1, now())");
     }
-    // The earlier rule kept the new bills' sale values otherwise.
+    // A kept sum written otherwise than this version writes it, as the
+    // earlier rule kept sale values.
+    owner.run_sql("update bill_sums set sale = sale + 0.01 where ctid = (select ctid from bill_sums "
+                  "where sale_lines > 0 order by inv_date, cash_no limit 1)");
     ASSERT_NE(kept_drift(owner).toStdString(), "");
     {
         Db lister = Db::open(server_params());
