@@ -360,6 +360,16 @@ RETURNS integer LANGUAGE sql IMMUTABLE AS $$
     SELECT extract(month FROM day)::integer * 10000 + extract(year FROM day)::integer
 $$;
 
+-- The part of a product's month (`avg_sale`, `product_month_sums`) that
+-- this session makes when it finds every row of the month held: from its
+-- server process's number, 1 to 32,000, so that two sessions making a
+-- month's rows at once write apart (two at once share a part once in
+-- 32,000 pairs, and the second then waits for the first's commit).
+CREATE FUNCTION month_part()
+RETURNS smallint LANGUAGE sql VOLATILE AS $$
+    SELECT CAST(pg_catalog.pg_backend_pid() % 32000 + 1 AS smallint)
+$$;
+
 -- The first day of the month a month key names; null for a key that names
 -- no month.
 CREATE FUNCTION month_of_key(month_year integer)
@@ -383,9 +393,11 @@ $$;
 -- Units sold per product and month (month_key). A product's month may be
 -- kept in more than one row (`part`), its units being their sum: a
 -- workstation adds to the first row of the month no other transaction
--- holds, or makes the next part when all are held, so two SAVEs of one
--- product never wait for each other's commit here. Alone, a month is one
--- row, part 0.
+-- holds, or, when all are held, makes a row of its session's own part
+-- (month_part), so two SAVEs of one product do not wait for each other's
+-- commit here. The month's first row is part 0: alone, a month is one
+-- row. Two sessions making the same month's first row at once meet there,
+-- the second waiting for the first's commit.
 CREATE FUNCTION avg_sale_add(p_mcode integer, p_date date, p_qty integer)
 RETURNS void LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
@@ -407,8 +419,8 @@ BEGIN
     END IF;
     INSERT INTO public.avg_sale AS a (month_year, p_qty, s_qty, mcode, part)
     VALUES (k, 0, avg_sale_add.p_qty, p_mcode,
-            (SELECT coalesce(max(b.part) + 1, 0) FROM public.avg_sale b
-              WHERE b.mcode = p_mcode AND b.month_year = k))
+            CASE WHEN EXISTS (SELECT 1 FROM public.avg_sale b WHERE b.mcode = p_mcode AND b.month_year = k)
+                 THEN public.month_part() ELSE 0 END)
     ON CONFLICT (mcode, month_year, part) DO UPDATE SET s_qty = coalesce(a.s_qty, 0) + EXCLUDED.s_qty;
 END
 $$;

@@ -859,9 +859,9 @@ update medicines m set cur_stk = coalesce(m.cur_stk, 0) - t.units
  where m.mcode = t.mcode
 )sql";
 
-// The loaded sales' units of each product's month, added to its row or in
-// a new one: no upsert, which names a key, so that a data file of an
-// earlier structure loads alike.
+// The loaded sales' units of each product's month, added to one of its
+// rows or in a new one: no upsert, which names a key, so that a data file
+// of an earlier structure loads alike. The rows written, counted.
 const char* const monthly_sales = R"sql(
 with s as (
 select extract(month from inv_date)::integer * 10000 + extract(year from inv_date)::integer as month_year,
@@ -869,13 +869,19 @@ select extract(month from inv_date)::integer * 10000 + extract(year from inv_dat
   from bills
  where code between ?::integer and ?::integer and op in (1, 2, 3) and sqty <> 0
  group by 1, 3),
+one as (
+select distinct on (a.mcode, a.month_year) a.ctid, s.units
+  from avg_sale a join s on a.mcode = s.mcode and a.month_year = s.month_year
+ order by a.mcode, a.month_year, a.ctid),
 up as (
-update avg_sale a set s_qty = coalesce(a.s_qty, 0) + s.units
-  from s where a.mcode = s.mcode and a.month_year = s.month_year)
+update avg_sale a set s_qty = coalesce(a.s_qty, 0) + one.units from one where a.ctid = one.ctid returning 1),
+put as (
 insert into avg_sale (month_year, p_qty, s_qty, mcode)
 select s.month_year, 0, s.units, s.mcode from s
  where not exists (select 1 from avg_sale a where a.mcode = s.mcode and a.month_year = s.month_year)
  order by s.mcode, s.month_year
+returning 1)
+select (select count(*) from up) + (select count(*) from put)
 )sql";
 
 // Each credit bill's receivable from its day-book rows (credit_sale_receivable):
@@ -1333,7 +1339,7 @@ Summary generate_year(Db& db, const Sizes& sz)
                 steps.run("sales' stock and monthly sales", [&] {
                     const QVariantList keys{bills_key0 + 1, qlonglong(bills_key0 + sum.sale_lines)};
                     d.run_sql(sold_from_stock, keys);
-                    return d.run_sql(monthly_sales, keys);
+                    return d.scalar(monthly_sales, keys).toLongLong();
                 });
             // Each line's share of its bill's VAT, as a SAVE writes it (a
             // data file of a release before the shares has none to write).

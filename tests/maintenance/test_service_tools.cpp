@@ -248,6 +248,41 @@ TEST_F(ServiceTest, RestoringTheKeptFiguresPutsRightWhatTheTriggersKeep)
     EXPECT_TRUE(restore_kept_figures(db(), {}).empty());
 }
 
+// A month of sales kept in parts, as workstations selling one product at
+// once leave it: summed right, the repair leaves it; summed wrong, it
+// writes the month back into one row, part 0.
+TEST_F(ServiceTest, RestoringTheKeptFiguresTakesAMonthInPartsBySum)
+{
+    db().run_sql("update super set dt1 = '2025-04-01', dt2 = '2026-03-31'");
+    product(1, 10);
+    stock(1, 1, 3, 2, 10);
+    sell(1, 1, 3);
+    sell(2, 1, 4);
+    const QString month = "select string_agg(part || '=' || s_qty, ',' order by part) from avg_sale where mcode = 1";
+    ASSERT_EQ(text(month), "0=7");
+    const QString sums = "select string_agg(part || '=' || lines || '/' || sqty, ',' order by part) "
+                         "from product_month_sums where mcode = 1";
+    ASSERT_EQ(text(sums), "0=2/7");
+    db().run_sql("update avg_sale set s_qty = 2 where mcode = 1");
+    db().run_sql("insert into avg_sale (month_year, p_qty, s_qty, mcode, part) values (52025, 0, 5, 1, 9)");
+    db().run_sql("update product_month_sums set lines = 1, sqty = 3, sqty_lines = 1, sale = sale - 1, sale_lines = 1 "
+                 "where mcode = 1");
+    db().run_sql("insert into product_month_sums (month, mcode, op, cash, credit, counter, lines, sqty, sqty_lines, "
+                 "sale, sale_lines, part) select month, mcode, op, cash, credit, counter, 1, 4, 1, 1, 1, 9 "
+                 "from product_month_sums where mcode = 1");
+    EXPECT_TRUE(restore_kept_figures(db(), {}).empty());
+    EXPECT_EQ(text(month), "0=2,9=5");
+
+    db().run_sql("update avg_sale set s_qty = 6 where mcode = 1 and part = 9");
+    db().run_sql("update product_month_sums set sqty = 5 where mcode = 1 and part = 9");
+    const Changes c = restore_kept_figures(db(), {});
+    EXPECT_EQ(c.rows("avg_sale"), 1);
+    EXPECT_EQ(c.rows("product_month_sums"), 1);
+    EXPECT_EQ(text(month), "0=7");
+    EXPECT_EQ(text(sums), "0=2/7");
+    EXPECT_TRUE(restore_kept_figures(db(), {}).empty());
+}
+
 // Each bill's kept sums, wrong, missing or left over after a write past the
 // bills' triggers, are written anew from the lines; right, nothing is written.
 TEST_F(ServiceTest, RestoringTheKeptFiguresPutsEachBillsSumsRight)
