@@ -211,8 +211,9 @@ inline constexpr KeptSummary kept_summaries[] = {
          "' ' || side || ': ' || lines || ' lines, ' || sqty || ' units, ' || sale || ' sale' from differ",
      .report = {ReportGrouping::products_over_whole_months, product_month_kept_sums},
      .summed_parts =
-         "select month, mcode, op, cash, credit, counter, sum(lines)::bigint as lines, sum(sqty)::bigint as sqty, "
-         "sum(sqty_lines)::bigint as sqty_lines, sum(sale) as sale, sum(sale_lines)::bigint as sale_lines "
+         "select month, mcode, op, cash, credit, counter, sum(lines)::bigint as lines, "
+         "sum(sqty)::bigint as sqty, sum(sqty_lines)::bigint as sqty_lines, sum(sale) as sale, "
+         "sum(sale_lines)::bigint as sale_lines "
          "from product_month_sums group by month, mcode, op, cash, credit, counter "
          "having (sum(lines), sum(sqty), sum(sqty_lines), sum(sale), sum(sale_lines)) <> (0, 0, 0, 0, 0)"},
     // The patients of the saved bills, each set of a name's texts once: the
@@ -230,8 +231,9 @@ inline constexpr KeptSummary kept_summaries[] = {
      .scope = 256,
      .fault = "patient of the saved bills kept otherwise than their lines hold him (service tools: \"Check "
               "Cur Stk Trigger\" writes them anew)",
-     .detail = "select 'patient ' || cust_name || ' / ' || cust_adr2 || ' / ' || cust_ph || ' / ' || cust_city || "
-               "' / ' || doc_adr || ' / ' || coalesce(doc_code::text, '-') || ' ' || side from differ",
+     .detail =
+         "select 'patient ' || cust_name || ' / ' || cust_adr2 || ' / ' || cust_ph || ' / ' || cust_city || "
+         "' / ' || doc_adr || ' / ' || coalesce(doc_code::text, '-') || ' ' || side from differ",
      .report = {}},
 };
 
@@ -291,9 +293,10 @@ inline QString kept_rows_compared(const KeptSummary& k)
 
 inline QString kept_summary_differences(const KeptSummary& k)
 {
-    return QString("with kept as (select %1 from %2), due as (select * from %3()), "
-                   "differ as (select 'kept' as side, * from (select * from kept except all select * from due) k "
-                   "union all select 'due', * from (select * from due except all select * from kept) d) ")
+    return QString(
+               "with kept as (select %1 from %2), due as (select * from %3()), "
+               "differ as (select 'kept' as side, * from (select * from kept except all select * from due) k "
+               "union all select 'due', * from (select * from due except all select * from kept) d) ")
         .arg(k.columns, kept_rows_compared(k), k.of_rows);
 }
 
@@ -303,9 +306,10 @@ inline QString kept_summary_differences(const KeptSummary& k)
 // nets 0. One pass of the rows due, and no copy of them held for a second.
 inline QString kept_summary_drift_count(const KeptSummary& k)
 {
-    return QString("select count(*) from (select distinct %1 from ("
-                   "select %2 from (select %2, 1 as n from %3 union all select %2, -1 from %4()) b "
-                   "group by %2 having pg_catalog.sum(n) <> 0) d) x")
+    return QString(
+               "select count(*) from (select distinct %1 from ("
+               "select %2 from (select %2, 1 as n from %3 union all select %2, -1 from %4()) b "
+               "group by %2 having pg_catalog.sum(n) <> 0) d) x")
         .arg(k.keys, k.columns, kept_rows_compared(k), k.of_rows);
 }
 

@@ -68,10 +68,11 @@ inline BoundRows sale_rows_by_product(const QDate& from, const QDate& until, con
     }
     // A month may be kept in parts: each product's summed, and a product
     // whose parts net to no line is none (a key's lines never net below 0).
-    out.sql = part("select mcode, sum(sqty)::bigint as sqty, sum(sqty_lines)::bigint as sqty_lines "
-                   "from product_month_sums where op < 10 and (cash or credit or counter) and month >= ? "
-                   "and month < ?",
-                   first, last);
+    out.sql = part(
+        "select mcode, sum(sqty)::bigint as sqty, sum(sqty_lines)::bigint as sqty_lines "
+        "from product_month_sums where op < 10 and (cash or credit or counter) and month >= ? "
+        "and month < ?",
+        first, last);
     out.sql += " group by mcode having sum(lines) <> 0";
     out.sql += " union all " + part(lines, from, first);
     out.sql += " union all " + part(lines, last, until);

@@ -468,8 +468,9 @@ void kept_months_in_parts(GuardedSteps& steps)
     steps.sql("DROP INDEX IF EXISTS avg_sale_product");
     steps.sql("CREATE UNIQUE INDEX avg_sale_product ON avg_sale (mcode, month_year, part)");
     steps.sql("ALTER TABLE product_month_sums ADD COLUMN IF NOT EXISTS part smallint NOT NULL DEFAULT 0");
-    steps.sql("ALTER TABLE product_month_sums DROP CONSTRAINT product_month_sums_key, ADD CONSTRAINT "
-              "product_month_sums_key UNIQUE NULLS NOT DISTINCT (month, mcode, op, cash, credit, counter, part)");
+    steps.sql(
+        "ALTER TABLE product_month_sums DROP CONSTRAINT product_month_sums_key, ADD CONSTRAINT "
+        "product_month_sums_key UNIQUE NULLS NOT DISTINCT (month, mcode, op, cash, credit, counter, part)");
 }
 
 struct StructureStep {

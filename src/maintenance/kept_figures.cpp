@@ -198,25 +198,30 @@ Changes restore_kept_figures(Db& db, const KeptScope& scope)
         // otherwise than its lines is written back into one row, part 0.
         const QString year_months = "(select date_trunc('month', dt1)::date from super limit 1), "
                                     "(select dt2 from super limit 1)";
-        const long long n = db.scalar(
-            "with due as (select s.mcode, s.month_year, s.units from monthly_sales_due(" + year_months +
-                ") s where " + filter("s.mcode") +
-                "), kept as (select a.mcode, a.month_year, sum(coalesce(a.s_qty, 0)) as units from avg_sale a "
-                "where " + filter("a.mcode") + " and exists (select 1 from super s where "
-                "public.month_of_key(a.month_year) between date_trunc('month', s.dt1) and s.dt2) "
-                "group by a.mcode, a.month_year), "
-                "wrong as (select coalesce(d.mcode, k.mcode) as mcode, coalesce(d.month_year, k.month_year) "
-                "as month_year, coalesce(d.units, 0) as units from due d full join kept k "
-                "on k.mcode = d.mcode and k.month_year = d.month_year "
-                "where coalesce(d.units, 0) <> coalesce(k.units, 0)), "
-                "gone as (delete from avg_sale a using wrong w where a.mcode = w.mcode "
-                "and a.month_year = w.month_year and a.part <> 0), "
-                "put as (insert into avg_sale (month_year, p_qty, s_qty, mcode) select w.month_year, 0, w.units, "
-                "w.mcode from wrong w where w.units <> 0 or exists (select 1 from avg_sale a "
-                "where a.mcode = w.mcode and a.month_year = w.month_year and a.part = 0) "
-                "on conflict (mcode, month_year, part) do update set s_qty = excluded.s_qty) "
-                "select count(*) from wrong",
-            {products, products}).toLongLong();
+        const QString due = "select s.mcode, s.month_year, s.units from monthly_sales_due(" + year_months +
+                            ") s where " + filter("s.mcode");
+        const QString kept =
+            "select a.mcode, a.month_year, sum(coalesce(a.s_qty, 0)) as units from avg_sale a where " +
+            filter("a.mcode") +
+            " and exists (select 1 from super s where public.month_of_key(a.month_year) "
+            "between date_trunc('month', s.dt1) and s.dt2) group by a.mcode, a.month_year";
+        const QString wrong =
+            "select coalesce(d.mcode, k.mcode) as mcode, coalesce(d.month_year, k.month_year) as month_year, "
+            "coalesce(d.units, 0) as units from due d full join kept k "
+            "on k.mcode = d.mcode and k.month_year = d.month_year "
+            "where coalesce(d.units, 0) <> coalesce(k.units, 0)";
+        const long long n =
+            db.scalar("with due as (" + due + "), kept as (" + kept + "), wrong as (" + wrong + "), "
+                      "gone as (delete from avg_sale a using wrong w "
+                      "where a.mcode = w.mcode and a.month_year = w.month_year and a.part <> 0), "
+                      "put as (insert into avg_sale (month_year, p_qty, s_qty, mcode) "
+                      "select w.month_year, 0, w.units, w.mcode from wrong w "
+                      "where w.units <> 0 or exists (select 1 from avg_sale a "
+                      "where a.mcode = w.mcode and a.month_year = w.month_year and a.part = 0) "
+                      "on conflict (mcode, month_year, part) do update set s_qty = excluded.s_qty) "
+                      "select count(*) from wrong",
+                      {products, products})
+                .toLongLong();
         changes.add("avg_sale", n);
     }
     // Each summary is written anew whole, in one transaction: a bill's lines

@@ -465,8 +465,9 @@ TEST_F(BillSave, ASaveHeldAtItsNumbersKeepsNoOtherWorkstationWaitingAtItsProduct
     };
     const auto add_as = [&](int i) {
         return [&, i](Db& own) {
-            drafts[i] = {write_draft(own, {.user = 5 + i, .slot = 1, .mcode = 7, .qty = 2 + i, .invt_ref = 71}),
-                         write_draft(own, {.user = 5 + i, .slot = 1, .mcode = 8, .invt_ref = 81})};
+            drafts[i] = {
+                write_draft(own, {.user = 5 + i, .slot = 1, .mcode = 7, .qty = 2 + i, .invt_ref = 71}),
+                write_draft(own, {.user = 5 + i, .slot = 1, .mcode = 8, .invt_ref = 81})};
         };
     };
     EXPECT_TRUE(run_steps(db(), {on("holder", p), on("first", p), on("second", p)},
@@ -488,7 +489,8 @@ TEST_F(BillSave, ASaveHeldAtItsNumbersKeepsNoOtherWorkstationWaitingAtItsProduct
     EXPECT_EQ(number("select count(*) from product_month_sums where mcode = 8"), 2);
     EXPECT_EQ(number("select sum(sqty) from bills where mcode = 7 and cash_no > 0"), 6);
     EXPECT_EQ(number("select a_sqty from inventory where code = 71"), 94);
-    for (const KeptSummary& k : kept_summaries) EXPECT_EQ(tarvo::test::kept_summary_drift(db(), k), "") << k.table;
+    for (const KeptSummary& k : kept_summaries)
+        EXPECT_EQ(tarvo::test::kept_summary_drift(db(), k), "") << k.table;
 }
 
 }  // namespace

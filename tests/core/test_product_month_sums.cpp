@@ -130,8 +130,9 @@ TEST_F(ProductMonthSums, TwoWorkstationsWritingOneProductsMonthAtOnceAreBothCoun
     EXPECT_EQ(db().scalar("select count(*) from product_month_sums where mcode = 1").toInt(), 2);
     first.commit();
 
-    const QString month = "select sum(lines) || ' ' || sum(sqty) || ' ' || sum(sale) from product_month_sums "
-                          "where mcode = 1";
+    const QString month =
+        "select sum(lines) || ' ' || sum(sqty) || ' ' || sum(sale) from product_month_sums "
+        "where mcode = 1";
     EXPECT_EQ(db().scalar(month).toString(), "2 5 42.2500");
     EXPECT_EQ(drift(), "");
 
@@ -141,8 +142,10 @@ TEST_F(ProductMonthSums, TwoWorkstationsWritingOneProductsMonthAtOnceAreBothCoun
     EXPECT_EQ(db().scalar(month).toString(), "1 3 0.2500");
     EXPECT_EQ(drift(), "");
     db().run_sql("delete from bills where code = 2");
-    EXPECT_EQ(db().scalar("select coalesce(sum(lines), 0) || ' ' || coalesce(sum(sqty), 0) from product_month_sums "
-                          "where mcode = 1").toString(),
-              "0 0");
+    EXPECT_EQ(
+        db().scalar("select coalesce(sum(lines), 0) || ' ' || coalesce(sum(sqty), 0) from product_month_sums "
+                    "where mcode = 1")
+            .toString(),
+        "0 0");
     EXPECT_EQ(drift(), "");
 }

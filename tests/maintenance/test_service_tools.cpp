@@ -258,18 +258,22 @@ TEST_F(ServiceTest, RestoringTheKeptFiguresTakesAMonthInPartsBySum)
     stock(1, 1, 3, 2, 10);
     sell(1, 1, 3);
     sell(2, 1, 4);
-    const QString month = "select string_agg(part || '=' || s_qty, ',' order by part) from avg_sale where mcode = 1";
+    const QString month =
+        "select string_agg(part || '=' || s_qty, ',' order by part) from avg_sale where mcode = 1";
     ASSERT_EQ(text(month), "0=7");
-    const QString sums = "select string_agg(part || '=' || lines || '/' || sqty, ',' order by part) "
-                         "from product_month_sums where mcode = 1";
+    const QString sums =
+        "select string_agg(part || '=' || lines || '/' || sqty, ',' order by part) "
+        "from product_month_sums where mcode = 1";
     ASSERT_EQ(text(sums), "0=2/7");
     db().run_sql("update avg_sale set s_qty = 2 where mcode = 1");
     db().run_sql("insert into avg_sale (month_year, p_qty, s_qty, mcode, part) values (52025, 0, 5, 1, 9)");
-    db().run_sql("update product_month_sums set lines = 1, sqty = 3, sqty_lines = 1, sale = sale - 1, sale_lines = 1 "
-                 "where mcode = 1");
-    db().run_sql("insert into product_month_sums (month, mcode, op, cash, credit, counter, lines, sqty, sqty_lines, "
-                 "sale, sale_lines, part) select month, mcode, op, cash, credit, counter, 1, 4, 1, 1, 1, 9 "
-                 "from product_month_sums where mcode = 1");
+    db().run_sql(
+        "update product_month_sums set lines = 1, sqty = 3, sqty_lines = 1, sale = sale - 1, sale_lines = 1 "
+        "where mcode = 1");
+    db().run_sql(
+        "insert into product_month_sums (month, mcode, op, cash, credit, counter, lines, sqty, sqty_lines, "
+        "sale, sale_lines, part) select month, mcode, op, cash, credit, counter, 1, 4, 1, 1, 1, 9 "
+        "from product_month_sums where mcode = 1");
     EXPECT_TRUE(restore_kept_figures(db(), {}).empty());
     EXPECT_EQ(text(month), "0=2,9=5");
 

@@ -725,25 +725,25 @@ TEST_F(ModifiedBillMeetings, ASaveHeldUpAndAnAddOfItsProductMeetWithoutADeadlock
     desk.close();
     SaveOutcome saved;
     LineWrite added;
-    EXPECT_TRUE(
-        run_steps(db(),
-                  {on("holder", file.params()),
-                   on("clerk",
-                      [&] {
-                          Db own = Db::open(logon);
-                          own.run_sql("set lock_timeout = 2000");
-                          return own;
-                      }),
-                   on("counter", file.params())},
-                  {
-                      {"holder", "begin"},
-                      {"holder", QString("select 1 from bill_sums where cash_no = %1 for update")
-                                     .arg(first.bill.bill_no)},
-                      {"clerk", [&](Db& own) { saved = save(own, m, bill, 2); }, blocks("holder")},
-                      {"counter", [&](Db& own) { added = write_sale_line(own, m, e, plan, clerk + 1); },
-                       blocks("clerk")},
-                      {"holder", "rollback"},
-                  }));
+    EXPECT_TRUE(run_steps(
+        db(),
+        {on("holder", file.params()),
+         on("clerk",
+            [&] {
+                Db own = Db::open(logon);
+                own.run_sql("set lock_timeout = 2000");
+                return own;
+            }),
+         on("counter", file.params())},
+        {
+            {"holder", "begin"},
+            {"holder",
+             QString("select 1 from bill_sums where cash_no = %1 for update").arg(first.bill.bill_no)},
+            {"clerk", [&](Db& own) { saved = save(own, m, bill, 2); }, blocks("holder")},
+            {"counter", [&](Db& own) { added = write_sale_line(own, m, e, plan, clerk + 1); },
+             blocks("clerk")},
+            {"holder", "rollback"},
+        }));
     EXPECT_TRUE(saved.ok);
     EXPECT_EQ(saved.tries, 1);
     EXPECT_TRUE(added.ok) << added.reason.toStdString();

@@ -130,8 +130,9 @@ TEST(VersionMix, ThisVersionsStartMakesTheKeptFiguresItsOwnAgainAndTakesWhatTheE
     }
     // A kept sum written otherwise than this version writes it, as the
     // earlier rule kept sale values.
-    owner.run_sql("update bill_sums set sale = sale + 0.01 where ctid = (select ctid from bill_sums "
-                  "where sale_lines > 0 order by inv_date, cash_no limit 1)");
+    owner.run_sql(
+        "update bill_sums set sale = sale + 0.01 where ctid = (select ctid from bill_sums "
+        "where sale_lines > 0 order by inv_date, cash_no limit 1)");
     ASSERT_NE(kept_drift(owner).toStdString(), "");
     {
         Db lister = Db::open(server_params());
