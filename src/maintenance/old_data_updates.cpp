@@ -352,15 +352,18 @@ Changes update_sales_history(Db& db, const HistoryRebuild& what)
                   ") = m.month where " + I("o.op") + " < 4 group by m.key, p.mcode";
     return run_counted_tool(db, [&](Db& d, Changes& c) {
         c.add("avg_sale",
-              // A month kept in parts becomes one row, part 0.
-              d.run_sql("with x as (select key, s, mcode from (" + sold +
-                            ") x where coalesce(s, 0) <> 0), gone as (delete from avg_sale a using x "
-                            "where a.mcode = x.mcode and a.month_year = x.key and a.part <> 0) "
-                            "insert into avg_sale (month_year, p_qty, s_qty, mcode) select key, 0, s, mcode "
-                            "from x on conflict (mcode, month_year, part) "
-                            "do update set s_qty = excluded.s_qty "
-                            "where avg_sale.s_qty is distinct from excluded.s_qty",
-                        {months_json(what)}));
+              // A month kept in parts becomes one row, part 0: its other parts
+              // count among the rows changed.
+              d.scalar("with x as (select key, s, mcode from (" + sold +
+                           ") x where coalesce(s, 0) <> 0), gone as (delete from avg_sale a using x "
+                           "where a.mcode = x.mcode and a.month_year = x.key and a.part <> 0 returning 1), "
+                           "put as (insert into avg_sale (month_year, p_qty, s_qty, mcode) select key, 0, s, "
+                           "mcode from x on conflict (mcode, month_year, part) "
+                           "do update set s_qty = excluded.s_qty "
+                           "where avg_sale.s_qty is distinct from excluded.s_qty returning 1) "
+                           "select (select count(*) from gone) + (select count(*) from put)",
+                       {months_json(what)})
+                  .toLongLong());
     });
 }
 

@@ -8,6 +8,7 @@
 #include "billing_fixture.h"
 #include "modify_fixture.h"
 #include "core/msgbox.h"
+#include "core/saved_lines.h"
 #include "support/sessions.h"
 
 #include <gtest/gtest.h>
@@ -489,6 +490,14 @@ TEST_F(BillSave, ASaveHeldAtItsNumbersKeepsNoOtherWorkstationWaitingAtItsProduct
     EXPECT_EQ(number("select count(*) from product_month_sums where mcode = 8"), 2);
     EXPECT_EQ(number("select sum(sqty) from bills where mcode = 7 and cash_no > 0"), 6);
     EXPECT_EQ(number("select a_sqty from inventory where code = 71"), 94);
+    // The month's sales by product as the reports and the order quantities
+    // read them whole from its kept rows: the lines'.
+    const QDate day = db().scalar("select min(inv_date) from bills where cash_no > 0").toDate();
+    const QDate month(day.year(), day.month(), 1);
+    const BoundRows sold = sale_rows_by_product(month, month.addMonths(1));
+    ASSERT_TRUE(sold.sql.contains("product_month_sums"));
+    EXPECT_EQ(number("select sum(sqty) from (" + sold.sql + ") x where mcode = 7", sold.params), 6);
+    EXPECT_EQ(number("select count(*) from (" + sold.sql + ") x where mcode = 8", sold.params), 1);
     for (const KeptSummary& k : kept_summaries)
         EXPECT_EQ(tarvo::test::kept_summary_drift(db(), k), "") << k.table;
 }

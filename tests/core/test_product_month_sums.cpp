@@ -136,9 +136,17 @@ TEST_F(ProductMonthSums, TwoWorkstationsWritingOneProductsMonthAtOnceAreBothCoun
     EXPECT_EQ(db().scalar(month).toString(), "2 5 42.2500");
     EXPECT_EQ(drift(), "");
 
-    // Taken out in either order, the lines leave the month netting to
-    // nothing, whatever rows hold it.
-    db().run_sql("delete from bills where code = 1");
+    // A line taken out while another workstation holds every row of the
+    // month goes into a row of its own, the month netting there; then the
+    // last line taken out leaves the month netting to nothing.
+    Db holder = file.open_another();
+    holder.begin();
+    holder.run_sql("select 1 from product_month_sums where mcode = 1 for no key update");
+    Db third = file.open_another();
+    third.run_sql("set lock_timeout = 200");
+    third.run_sql("delete from bills where code = 1");
+    holder.commit();
+    EXPECT_EQ(db().scalar("select count(*) from product_month_sums where mcode = 1").toInt(), 3);
     EXPECT_EQ(db().scalar(month).toString(), "1 3 0.2500");
     EXPECT_EQ(drift(), "");
     db().run_sql("delete from bills where code = 2");
