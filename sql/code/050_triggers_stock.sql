@@ -361,10 +361,11 @@ RETURNS integer LANGUAGE sql IMMUTABLE AS $$
 $$;
 
 -- The part of a product's month (`avg_sale`, `product_month_sums`) that
--- this session makes when it finds every row of the month held: from its
+-- this session makes when it finds no row of the month free: from its
 -- server process's number, 1 to 32,000, so that two sessions making a
 -- month's rows at once write apart (two at once share a part once in
--- 32,000 pairs, and the second then waits for the first's commit).
+-- 32,000 pairs, and the second then waits for the first's commit). Part 0
+-- is the repairs' and the upgrade's.
 CREATE FUNCTION month_part()
 RETURNS smallint LANGUAGE sql VOLATILE AS $$
     SELECT CAST(pg_catalog.pg_backend_pid() % 32000 + 1 AS smallint)
@@ -393,11 +394,10 @@ $$;
 -- Units sold per product and month (month_key). A product's month may be
 -- kept in more than one row (`part`), its units being their sum: a
 -- workstation adds to the first row of the month no other transaction
--- holds, or, when all are held, makes a row of its session's own part
--- (month_part), so two SAVEs of one product do not wait for each other's
--- commit here. The month's first row is part 0: alone, a month is one
--- row. Two sessions making the same month's first row at once meet there,
--- the second waiting for the first's commit.
+-- holds, or, when all are held or there is none, makes a row of its
+-- session's own part (month_part), so two SAVEs of one product do not wait
+-- for each other's commit here, nor two making the month's first rows at
+-- once. A month written by one workstation at a time is one row.
 CREATE FUNCTION avg_sale_add(p_mcode integer, p_date date, p_qty integer)
 RETURNS void LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
@@ -418,9 +418,7 @@ BEGIN
         RETURN;
     END IF;
     INSERT INTO public.avg_sale AS a (month_year, p_qty, s_qty, mcode, part)
-    VALUES (k, 0, avg_sale_add.p_qty, p_mcode,
-            CASE WHEN EXISTS (SELECT 1 FROM public.avg_sale b WHERE b.mcode = p_mcode AND b.month_year = k)
-                 THEN public.month_part() ELSE 0 END)
+    VALUES (k, 0, avg_sale_add.p_qty, p_mcode, public.month_part())
     ON CONFLICT (mcode, month_year, part) DO UPDATE SET s_qty = coalesce(a.s_qty, 0) + EXCLUDED.s_qty;
 END
 $$;

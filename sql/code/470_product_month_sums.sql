@@ -34,11 +34,12 @@ $$;
 -- Adds sums to a product's month, by its keys. A month may be kept in
 -- more than one row (`part`), its sums being the rows' sums: the sums go
 -- to the first row of the keys no other transaction holds, or, when all
--- are held, to a row of the session's own part (`month_part`,
--- 050_triggers_stock.sql), so two SAVEs of one product do not wait for
--- each other's commit here. The keys' first row is part 0: alone, a month
--- is one row. A row left with nothing goes. A product or kind of none
--- (kept as a value of its own) is written to part 0 whoever holds it.
+-- are held or there is none, to a row of the session's own part
+-- (`month_part`, 050_triggers_stock.sql), so two SAVEs of one product do
+-- not wait for each other's commit here, nor two making the month's first
+-- rows at once. A month written by one workstation at a time is one row. A
+-- row left with nothing goes. A product or kind of none (kept as a value of
+-- its own) is written to part 0 whoever holds it.
 CREATE FUNCTION product_month_sums_put(p_month date, p_mcode integer, p_op smallint, p_cash boolean,
                                        p_credit boolean, p_counter boolean, p_lines bigint, p_sqty bigint,
                                        p_sqty_lines bigint, p_sale numeric, p_sale_lines bigint) RETURNS void
@@ -54,9 +55,7 @@ BEGIN
            AND t.credit = p_credit AND t.counter = p_counter
          ORDER BY t.part LIMIT 1
            FOR NO KEY UPDATE SKIP LOCKED;
-        IF at IS NULL AND EXISTS (SELECT 1 FROM public.product_month_sums t
-                                   WHERE t.month = p_month AND t.mcode = p_mcode AND t.op = p_op
-                                     AND t.cash = p_cash AND t.credit = p_credit AND t.counter = p_counter) THEN
+        IF at IS NULL THEN
             next_part := public.month_part();
         END IF;
     END IF;

@@ -64,11 +64,9 @@ QVariantList stamp_params(const BillStamp& s)
 // A line's ADD locks its batch and then its product (the product's stock),
 // so no two such SAVEs, nor one and an ADD, wait for each other in a
 // circle, and a SAVE holds the counters' row only for its own writes and
-// commit. The kept rows of a product's month seldom wait: a SAVE writes the
-// first part of the month that no other transaction holds, or a part of
-// its own (sql/code/470_product_month_sums.sql, avg_sale_add); only two
-// SAVEs making one month's first row at once meet there (and, making two
-// months' first rows in opposite orders, deadlock and are tried again).
+// commit. The kept rows of a product's month wait for nobody: a SAVE writes
+// the first part of the month that no other transaction holds, or a part of
+// its own (sql/code/470_product_month_sums.sql, avg_sale_add).
 // `lines` and `returns` pick the rows of `bills` and `inventory` the SAVE
 // writes, with their values in `params` (the lines' first).
 void lock_in_order(Db& t, const QString& lines, const QString& returns, const QVariantList& params)

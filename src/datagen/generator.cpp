@@ -1466,8 +1466,12 @@ Summary generate_year(Db& db, const Sizes& sz)
 QString content_digest(Db& db)
 {
     QStringList parts;
-    for (const QString& t : generated_tables())
-        parts << "(select coalesce(md5(string_agg(r::text, '|' order by r::text)), '') from " + t + " r)";
+    for (const QString& t : generated_tables()) {
+        // Which part of a product's month holds its units is the writing
+        // session's (month_part): the months' figures are compared.
+        const QString rows = t == "avg_sale" ? "(select month_year, p_qty, s_qty, mcode from avg_sale)" : t;
+        parts << "(select coalesce(md5(string_agg(r::text, '|' order by r::text)), '') from " + rows + " r)";
+    }
     return db.scalar("select md5(" + parts.join(" || ") + ")").toString();
 }
 

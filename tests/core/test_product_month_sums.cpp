@@ -128,7 +128,16 @@ TEST_F(ProductMonthSums, TwoWorkstationsWritingOneProductsMonthAtOnceAreBothCoun
         "insert into bills (code, op, debit_no, inv_date, mcode, invt_ref, sqty, rate, sale0_amt, row_amt) "
         "values (2, 10, 6, '2026-04-30', 1, 3, 3, 0.0833, 0.2499, 0.25)");
     EXPECT_EQ(db().scalar("select count(*) from product_month_sums where mcode = 1").toInt(), 2);
+    // Two lines of a month no line is kept in yet, saved at once: the
+    // month's first rows, each workstation its own.
+    db().run_sql(
+        "insert into bills (code, op, debit_no, inv_date, mcode, invt_ref, sqty, rate, sale0_amt, row_amt) "
+        "values (3, 10, 0, '2026-05-02', 2, 2, 1, 10, 10, 10), (4, 10, 0, '2026-05-03', 2, 2, 1, 10, 10, 10)");
+    first.run_sql("update bills set debit_no = 7 where code = 3");
+    second.run_sql("update bills set debit_no = 8 where code = 4");
     first.commit();
+    EXPECT_EQ(db().scalar("select count(*) || ' ' || sum(lines) from product_month_sums where mcode = 2").toString(),
+              "2 2");
 
     const QString month =
         "select sum(lines) || ' ' || sum(sqty) || ' ' || sum(sale) from product_month_sums "

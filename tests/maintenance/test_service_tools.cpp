@@ -258,6 +258,10 @@ TEST_F(ServiceTest, RestoringTheKeptFiguresTakesAMonthInPartsBySum)
     stock(1, 1, 3, 2, 10);
     sell(1, 1, 3);
     sell(2, 1, 4);
+    // The rows as the repair writes them, part 0 (a sale writes its
+    // session's part).
+    db().run_sql("update avg_sale set part = 0 where mcode = 1");
+    db().run_sql("update product_month_sums set part = 0 where mcode = 1");
     const QString month =
         "select string_agg(part || '=' || s_qty, ',' order by part) from avg_sale where mcode = 1";
     ASSERT_EQ(text(month), "0=7");
