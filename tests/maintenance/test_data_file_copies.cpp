@@ -39,9 +39,14 @@ protected:
     // log-on, as the service tool opens it once the target's super user
     // has said his password.
     static Db owner_of(const QString& name) { return open_data_file_as_owner(harness_access(), name); }
+    // Which part of a product's month holds its units is the writing
+    // session's: the months' figures are compared.
     QString digest(Db& on, const QString& table)
     {
-        return table_digest(on, table, common_columns(db(), on, table));
+        QStringList columns = common_columns(db(), on, table);
+        if (table == "avg_sale")
+            columns.removeAll("part");
+        return table_digest(on, table, columns);
     }
 };
 
