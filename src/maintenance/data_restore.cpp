@@ -70,6 +70,8 @@ struct RestoreCopyFolder::Parts {
     int held = -1;
 };
 
+RestoreShares restore_shares;
+
 RestoreCopyFolder::RestoreCopyFolder(const QString& kind) : parts_(std::make_unique<Parts>(kind))
 {
     if (parts_->dir.isValid())
@@ -397,11 +399,13 @@ struct RowsRead {
 // `sequences` the sequences; `columns_of` holds the columns of the program's
 // tables. `status` is told of each table as its rows begin, `began` once
 // the server took its COPY; the reading stops, refused, where `stop` is
-// set.
+// set. Of a table's rows, every row is read and checked, and only the
+// blocks of `restore_shares.block_rows` whose number gives `share` over
+// `shares` are sent.
 RowsRead write_rows(Db& o, const QString& file, const QString& list, const QSet<QString>& tables,
                     const QSet<QString>& sequences, QHash<QString, QSet<QString>> columns_of,
                     const std::function<void(const QString&)>& status, const std::function<void()>& began,
-                    const std::atomic<bool>& stop)
+                    const std::atomic<bool>& stop, int share = 0, int shares = 1)
 {
     static const QRegularExpression entry_head(R"(^-- (Data for )?Name: )");
     static const QRegularExpression copy_head(R"(^COPY public\.([a-z_][a-z0-9_]*) \((.*)\) FROM stdin;$)");
@@ -419,7 +423,9 @@ RowsRead write_rows(Db& o, const QString& file, const QString& list, const QSet<
     QStringList dropped_after;  // "table"."column" of columns made for a backup's own
     QString refused;
     QByteArray pending;  // rows read, not yet sent
-    qint64 rows_sent = 0;  // of the table being copied
+    qint64 rows_read = 0;  // of the table being copied
+    qint64 rows_sent = 0;  // of them
+    const qint64 block_rows = std::max(1, restore_shares.block_rows);
     QSet<QString> copied;  // the tables whose rows came
     bool damaged = false;
     auto flush = [&] {
@@ -449,6 +455,8 @@ RowsRead write_rows(Db& o, const QString& file, const QString& list, const QSet<
                     damaged = true;
                     return false;
                 }
+            if ((rows_read++ / block_rows) % shares != share)
+                return true;
             ++rows_sent;
             pending.append(data, size);
             pending.append('\n');
@@ -472,13 +480,17 @@ RowsRead write_rows(Db& o, const QString& file, const QString& list, const QSet<
                 return false;
             }
             copied.insert(table);
-            rows_sent = 0;
+            rows_read = rows_sent = 0;
             if (status)
                 status("RESTORING " + table.toUpper());
             QStringList quoted;
             for (const QString& c : columns) {
                 if (!columns_of.value(table).contains(c)) {
                     // Kept as text while the rows come in, dropped after.
+                    // The table's other share waits for this one's commit,
+                    // whose column is gone by then, however long its rows.
+                    if (shares > 1)
+                        o.run_sql("set local lock_timeout = 0");
                     o.run_sql("alter table public." + quote_identifier(table) + " add column " +
                               quoted_column(c) + " text");
                     columns_of[table].insert(c);
@@ -839,6 +851,8 @@ struct LoadPart {
     QString list;
     qint64 size = 0;
     RowsRead read;
+    int share = 0;   // which of the table's shares of rows (write_rows)
+    int shares = 1;  // more than one: its keys are made once all are in
 };
 
 // The parts of the entries `plan` takes, in the backup's order, their lists
@@ -853,7 +867,7 @@ QString plan_parts(const BackupRead& read, const RestorePlan& plan, const Restor
         auto at = part_of.find(table);
         if (at == part_of.end()) {
             at = part_of.insert(table, parts.size());
-            parts.push_back({table, {}, 0, {}});
+            parts.push_back({table, {}, 0, {}, 0, 1});
             lines << QString();
         }
         parts[*at].size += read.sizes.value(e.id);
@@ -866,6 +880,18 @@ QString plan_parts(const BackupRead& read, const RestorePlan& plan, const Restor
             return "The restore's list cannot be written: " + list.errorString();
         parts[i].list = list.fileName();
     }
+    // A table of many rows in two shares, each half its bytes.
+    std::vector<LoadPart> shared;
+    for (const LoadPart& p : parts) {
+        const int n = !p.table.isEmpty() && p.size > restore_shares.bytes ? 2 : 1;
+        for (int k = 0; k < n; ++k) {
+            shared.push_back(p);
+            shared.back().size = p.size / n;
+            shared.back().share = k;
+            shared.back().shares = n;
+        }
+    }
+    parts = std::move(shared);
     return {};
 }
 
@@ -878,11 +904,12 @@ struct Loaded {
 // A piece of the loading's work, done on one session: a part of the rows,
 // an index built, or a kept summary made what its rows give.
 struct LoadWork {
-    enum class Kind { rows, index, summary } kind = Kind::rows;
+    enum class Kind { rows, index, summary, keys } kind = Kind::rows;
     size_t part = 0;                        // rows: in the parts
     DroppedIndex index;                     // index
     const KeptSummary* summary = nullptr;  // summary
     qint64 size = 0;                        // of the table it reads, in bytes
+    QString table;                          // keys: of a table loaded in shares
 };
 
 // The data file whose schema is committed, still marked unfinished and the
@@ -892,7 +919,10 @@ struct LoadWork {
 // dropped; then each part of the rows, the largest first, on the next
 // session free, in a transaction of its own, written past the triggers,
 // with its table's keys made again after them: the keys stand when its rows
-// are committed. Each session checks its rows as `write_rows` does. A
+// are committed. A table loaded in shares (`plan_parts`) has its shares on
+// sessions side by side, each in a transaction of its own, and its keys
+// made in one more once every share is committed, before any index or
+// summary. Each session checks its rows as `write_rows` does. A
 // table's indexes are built as soon as its rows are committed, beside the
 // rows of the tables still loading; once every part is committed each kept
 // summary is made what the rows give, side by side too: one the backup gave
@@ -968,7 +998,12 @@ Loaded load_restored_rows(Db& o, const ConnParams& owner, const QString& file, c
     std::mutex m;                // guards what follows
     std::condition_variable cv;  // any of it changed
     size_t next = 0;             // in `order`
-    size_t parts_left = parts.size();  // not yet committed
+    // The parts and the keys of each table in shares, not yet committed.
+    QHash<QString, int> shares_left;
+    for (const LoadPart& part : parts)
+        if (part.shares > 1)
+            ++shares_left[part.table];
+    size_t parts_left = parts.size() + size_t(shares_left.size());
     std::vector<LoadWork> ready;       // indexes and summaries that may be begun
     size_t under_way = 0;              // work begun, not ended
     size_t running = sessions;
@@ -982,7 +1017,7 @@ Loaded load_restored_rows(Db& o, const ConnParams& owner, const QString& file, c
     // With `m` held: the indexes of `table` made ready.
     const auto release_indexes = [&](const QString& table) {
         for (const DroppedIndex& i : held.take(table))
-            ready.push_back({LoadWork::Kind::index, 0, i, nullptr, size_of.value(table)});
+            ready.push_back({LoadWork::Kind::index, 0, i, nullptr, size_of.value(table), {}});
     };
     {
         // The tables without rows, but for the summaries written anew.
@@ -996,14 +1031,17 @@ Loaded load_restored_rows(Db& o, const ConnParams& owner, const QString& file, c
     // its word is told by the caller's thread, no session waiting on it.
     const auto release_summaries = [&] {
         for (const KeptSummary& k : kept_summaries)
-            ready.push_back({LoadWork::Kind::summary, 0, {}, &k, size_of.value(k.rows)});
+            ready.push_back({LoadWork::Kind::summary, 0, {}, &k, size_of.value(k.rows), {}});
         word = QStringLiteral("CHECKING NEW FILE");
     };
     if (parts_left == 0)
         release_summaries();
     const auto weight = [](const LoadWork& w) {
-        return std::tuple(w.kind == LoadWork::Kind::summary ? 1 : 0, w.size,
-                          w.index.definition.contains(" USING gin ") ? 1 : 0, w.index.definition.size());
+        return std::tuple(w.kind == LoadWork::Kind::keys      ? 2
+                          : w.kind == LoadWork::Kind::summary ? 1
+                                                              : 0,
+                          w.size, w.index.definition.contains(" USING gin ") ? 1 : 0,
+                          w.index.definition.size());
     };
     const auto failed = [&](const std::optional<DbError>& e, const QString& table) {
         std::lock_guard<std::mutex> lock(m);
@@ -1035,17 +1073,18 @@ Loaded load_restored_rows(Db& o, const ConnParams& owner, const QString& file, c
         s.begin();
         write_past_triggers(s, [&] {
             try {
-                part.read = write_rows(s, file, part.list,
-                                       part.table.isEmpty() ? QSet<QString>{} : QSet<QString>{part.table},
-                                       part.table.isEmpty() ? plan.sequences : QSet<QString>{}, columns_of, tell,
-                                       [&] { begun.unlock(); }, stop);
+                part.read = write_rows(
+                    s, file, part.list, part.table.isEmpty() ? QSet<QString>{} : QSet<QString>{part.table},
+                    part.table.isEmpty() ? plan.sequences : QSet<QString>{}, columns_of, tell,
+                    [&] { begun.unlock(); }, stop, part.share, part.shares);
             } catch (const DbError& e) {
                 if (e.sqlstate() == "XX001")
                     throw DbError("XX001", reading_failed);
                 throw;
             }
         });
-        for (const QString& k : keys_of.value(part.table)) s.run_sql(k);
+        if (part.shares == 1)
+            for (const QString& k : keys_of.value(part.table)) s.run_sql(k);
         s.commit();
     };
     // A kept summary made what the rows give on `s`: the backup's kept rows
@@ -1093,7 +1132,7 @@ Loaded load_restored_rows(Db& o, const ConnParams& owner, const QString& file, c
             // A kept summary's failure is the checking's, told as its step.
             const QString table = w.kind == LoadWork::Kind::rows    ? parts[w.part].table
                                   : w.kind == LoadWork::Kind::index ? w.index.table
-                                                                    : QString();
+                                                                    : w.table;
             bool done = false;
             // Released once the table's COPY was taken or refused, and the
             // refusal recorded.
@@ -1103,7 +1142,11 @@ Loaded load_restored_rows(Db& o, const ConnParams& owner, const QString& file, c
                     load_part(s, w.part, begun);
                 else if (w.kind == LoadWork::Kind::index)
                     s.run_sql(w.index.definition);
-                else
+                else if (w.kind == LoadWork::Kind::keys) {
+                    s.begin();
+                    for (const QString& k : keys_of.value(w.table)) s.run_sql(k);
+                    s.commit();
+                } else
                     make_summary(s, *w.summary);
                 done = true;
             } catch (const Stopped&) {
@@ -1116,12 +1159,20 @@ Loaded load_restored_rows(Db& o, const ConnParams& owner, const QString& file, c
                 begun.unlock();
             std::lock_guard<std::mutex> lock(m);
             --under_way;
-            if (done && w.kind == LoadWork::Kind::rows) {
-                if (!written_anew.contains(table))
-                    release_indexes(table);
-                if (--parts_left == 0)
-                    release_summaries();
+            if (done && w.kind == LoadWork::Kind::rows && parts[w.part].shares > 1 &&
+                --shares_left[table] == 0) {
+                LoadWork keys;
+                keys.kind = LoadWork::Kind::keys;
+                keys.table = table;
+                ready.push_back(keys);
             }
+            const bool table_in = (w.kind == LoadWork::Kind::rows && parts[w.part].shares == 1) ||
+                                  w.kind == LoadWork::Kind::keys;
+            if (done && table_in && !written_anew.contains(table))
+                release_indexes(table);
+            if (done && (w.kind == LoadWork::Kind::rows || w.kind == LoadWork::Kind::keys) &&
+                --parts_left == 0)
+                release_summaries();
             if (done && w.kind == LoadWork::Kind::summary)
                 release_indexes(table);
             cv.notify_all();
@@ -1183,6 +1234,7 @@ Loaded load_restored_rows(Db& o, const ConnParams& owner, const QString& file, c
     if (other_failure)
         std::rethrow_exception(other_failure);
     for (const LoadPart& part : parts) loaded.left_out_columns << part.read.left_out_columns;
+    loaded.left_out_columns.removeDuplicates();
     return loaded;
 }
 

@@ -171,21 +171,35 @@ TEST(BackupNames, RestoreListShowsBackupFilesNewestFirst)
     EXPECT_TRUE(list_backup_files(dir.path() + "/missing").empty());
 }
 
+// Restored with each table's rows in one COPY, and with every table of
+// rows loaded in two shares of a row's blocks (as a table of many rows is).
 TEST_F(BackupRestoreTest, RestoreUnderANewNameGivesTheSameRowsInEveryTable)
 {
     const QString file_path = backup_now();
+    const auto before = table_digests(db());
+    EXPECT_GT(before.size(), 20u);
+    const QStringList indexes = keys_and_indexes(db());
+    EXPECT_GT(indexes.size(), 60);
+    const RestoreShares whole = restore_shares;
+    auto put_back = qScopeGuard([&] { restore_shares = whole; });
+    restore_shares = {1, 1};
+    {
+        const QString name = restore_name("shares");
+        const RestoreResult r = restore_data_file(harness_access(), name, file_path);
+        ASSERT_EQ(r.outcome, RestoreOutcome::restored) << r.detail.toStdString();
+        Db copy = Db::open(server_params(name));
+        EXPECT_EQ(table_digests(copy), before);
+        EXPECT_EQ(keys_and_indexes(copy), indexes);
+    }
+    restore_shares = whole;
     const QString name = restore_name("r");
     const RestoreResult r = restore_data_file(harness_access(), name, file_path);
     ASSERT_EQ(r.outcome, RestoreOutcome::restored) << r.tool.output.toStdString() << r.detail.toStdString();
 
     Db copy = Db::open(server_params(name));
-    const auto before = table_digests(db());
-    EXPECT_GT(before.size(), 20u);
     EXPECT_EQ(table_digests(copy), before);
     // Its keys and indexes, which the restore drops for the rows and makes
     // again after them, all stand as they stood.
-    const QStringList indexes = keys_and_indexes(db());
-    EXPECT_GT(indexes.size(), 60);
     EXPECT_EQ(keys_and_indexes(copy), indexes);
 
     // The restored data file works like any other: its user logs on with
@@ -577,12 +591,16 @@ TEST(BackupOfTheVersionBefore, RestoredItsUsersLogOnWithTheirOwnPasswords)
 
 // A table somebody made in a data file is left out of the program's backup,
 // which says so; a backup that holds one (made before, or by the server's
-// own tool) restores the program's tables and names what it left out.
+// own tool) restores the program's tables and names what it left out, as
+// it names a column somebody added to a table of the program's: with each
+// table's rows in one COPY, and in two shares of a row each.
 TEST_F(BackupRestoreTest, AStrayTableIsLeftOutOfTheBackupAndOfItsRestore)
 {
     Db super = Db::open(file.params());
     super.run_sql("create table loyalty_points (cust integer, points integer)");
     super.run_sql("insert into loyalty_points values (200, 1500)");
+    super.run_sql("alter table random_tbl add column note text");
+    super.run_sql("update random_tbl set note = 'REGULAR'");
     // The start's list names it the day it appears.
     const std::vector<DataFileRow> listed =
         list_data_files(harness_access(), {file.name()}, ListingOptions{});
@@ -595,22 +613,28 @@ TEST_F(BackupRestoreTest, AStrayTableIsLeftOutOfTheBackupAndOfItsRestore)
     const QString whole = dir.path() + "/whole.backup";
     ASSERT_TRUE(dumped_by_pg_dump("c", whole));
     int n = 0;
-    for (const QString& backup : {path, whole}) {
-        SCOPED_TRACE(backup.toStdString());
-        const QString name = restore_name(QString("s%1").arg(n++).toLatin1().constData());
-        const RestoreResult r = restore_data_file(harness_access(), name, backup);
-        ASSERT_EQ(r.outcome, RestoreOutcome::restored) << r.detail.toStdString();
-        EXPECT_EQ(r.left_out, backup == whole ? QStringList{"loyalty_points"} : QStringList{});
-        ConnParams p = server_params(name);
-        Db copy = Db::open(p);
-        EXPECT_FALSE(copy.scalar("select to_regclass('public.loyalty_points') is not null").toBool());
-        EXPECT_EQ(copy.scalar("select string_agg(name, ',' order by name) from random_tbl").toString(),
-                  QString::fromUtf8("O'BRIEN,ŚRĪ ñame"));
-        Db admin = Db::open(server_params());
-        const std::optional<DataFileRow> listing = read_data_file_listing(admin, name);
-        ASSERT_TRUE(listing.has_value());
-        EXPECT_EQ(listing->strays, QStringList{});
-    }
+    const RestoreShares one_copy = restore_shares;
+    auto put_back = qScopeGuard([&] { restore_shares = one_copy; });
+    for (const RestoreShares shares : {one_copy, RestoreShares{1, 1}})
+        for (const QString& backup : {path, whole}) {
+            SCOPED_TRACE(backup.toStdString() + (shares.bytes == 1 ? " in shares" : ""));
+            restore_shares = shares;
+            const QString name = restore_name(QString("s%1").arg(n++).toLatin1().constData());
+            const RestoreResult r = restore_data_file(harness_access(), name, backup);
+            ASSERT_EQ(r.outcome, RestoreOutcome::restored) << r.detail.toStdString();
+            const QStringList left_out = backup == whole ? QStringList{"loyalty_points", "random_tbl.note"}
+                                                         : QStringList{"random_tbl.note"};
+            EXPECT_EQ(r.left_out, left_out);
+            ConnParams p = server_params(name);
+            Db copy = Db::open(p);
+            EXPECT_FALSE(copy.scalar("select to_regclass('public.loyalty_points') is not null").toBool());
+            EXPECT_EQ(copy.scalar("select string_agg(name, ',' order by name) from random_tbl").toString(),
+                      QString::fromUtf8("O'BRIEN,ŚRĪ ñame"));
+            Db admin = Db::open(server_params());
+            const std::optional<DataFileRow> listing = read_data_file_listing(admin, name);
+            ASSERT_TRUE(listing.has_value());
+            EXPECT_EQ(listing->strays, QStringList{});
+        }
 }
 
 // A backup of a data file an earlier version kept: the structure step it

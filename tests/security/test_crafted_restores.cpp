@@ -7,6 +7,7 @@
 #include "startup/startup_fixture.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <functional>
@@ -89,8 +90,8 @@ TEST_F(CraftedRestores, EachIsRefusedWholeInTheProgramsWords)
          [](Db& o) {
              o.run_sql("delete from public.city");
              o.run_sql(
-                 "insert into public.city (name, std, tag) values ('BANGALORE', '080', 'QUOTED-LS'), "
-                 "('MYSORE', '0821', '-'), ('O''NEIL NAGAR', '-', '-')");
+                 "insert into public.city (name, std, tag) values ('MYSORE', '0821', '-'), "
+                 "('BANGALORE', '080', 'QUOTED-LS'), ('O''NEIL NAGAR', '-', '-')");
          },
          "QUOTED-LS", "QUOTED-\\.", "IS DAMAGED: IT CANNOT BE READ WHOLE. NOTHING RESTORED."},
         {"two firms",
@@ -123,6 +124,8 @@ TEST_F(CraftedRestores, EachIsRefusedWholeInTheProgramsWords)
     };
     QTemporaryDir dir;
     int n = 0;
+    const RestoreShares whole = restore_shares;
+    auto put_back = qScopeGuard([&] { restore_shares = whole; });
     for (const auto& c : cases) {
         ++n;
         const QString source = QString("craftsrc%1").arg(n);
@@ -131,13 +134,21 @@ TEST_F(CraftedRestores, EachIsRefusedWholeInTheProgramsWords)
         if (!c.from.isEmpty()) {
             ASSERT_TRUE(change_bytes(file, c.from, c.to)) << c.label;
         }
-        const QString name = QString("crafted%1").arg(n);
-        const RestoreResult r = restore_data_file(server->access, name, file);
-        EXPECT_EQ(r.outcome, RestoreOutcome::failed) << c.label;
-        EXPECT_TRUE(r.detail.contains(c.told)) << c.label << ": " << r.detail.toStdString();
-        Db su = Db::open(server->access.as_program(server->access.maintenance_db));
-        EXPECT_FALSE(su.scalar("select 1 from pg_database where datname = ?", {name}).isValid()) << c.label;
-        EXPECT_EQ(su.scalar("select count(*) from pg_roles where rolname like ?", {"%@" + name}).toInt(), 0)
-            << c.label;
+        // Each table's rows in one COPY, and every table's in two shares of
+        // a row each, the second row of `city` in the second.
+        for (const RestoreShares shares : {whole, RestoreShares{1, 1}}) {
+            SCOPED_TRACE(shares.bytes == 1 ? "in shares" : "whole");
+            restore_shares = shares;
+            const QString name = QString("crafted%1%2").arg(n).arg(shares.bytes == 1 ? "s" : "");
+            const RestoreResult r = restore_data_file(server->access, name, file);
+            EXPECT_EQ(r.outcome, RestoreOutcome::failed) << c.label;
+            EXPECT_TRUE(r.detail.contains(c.told)) << c.label << ": " << r.detail.toStdString();
+            Db su = Db::open(server->access.as_program(server->access.maintenance_db));
+            EXPECT_FALSE(su.scalar("select 1 from pg_database where datname = ?", {name}).isValid())
+                << c.label;
+            EXPECT_EQ(su.scalar("select count(*) from pg_roles where rolname like ?", {"%@" + name}).toInt(),
+                      0)
+                << c.label;
+        }
     }
 }
