@@ -73,6 +73,16 @@ struct RestoreResult {
     QStringList left_out;
 };
 
+// A table of many rows is loaded by a restore in two shares side by side,
+// each on a session of its own reading the table's rows whole from the
+// backup and sending every other block of `block_rows` of them: a table
+// whose rows take more than `bytes` of the backup. Tests set them lower.
+struct RestoreShares {
+    qint64 bytes = qint64(16) << 20;
+    int block_rows = 1024;
+};
+extern RestoreShares restore_shares;
+
 // Restores `file` into a new data file `name` on the workstation that holds
 // the server. A name that is already a database of the server is refused
 // (never restored into), as is a name the data-file list would not show. The
@@ -89,16 +99,6 @@ struct RestoreResult {
 // leaves no database behind (one whose server was lost meanwhile is dropped
 // at its next start). `status` is told what the restore does next, as
 // a status line shows it ("CREATING DATABASE", "RESTORING INVENTORY").
-// A table of many rows is loaded by a restore in two shares side by side,
-// each on a session of its own reading the table's rows whole from the
-// backup and sending every other block of `block_rows` of them: a table
-// whose rows take more than `bytes` of the backup. Tests set them lower.
-struct RestoreShares {
-    qint64 bytes = qint64(16) << 20;
-    int block_rows = 1024;
-};
-extern RestoreShares restore_shares;
-
 RestoreResult restore_data_file(const ServerAccess& access, const QString& name, const QString& file,
                                 const std::function<QString()>& ask_super_password = {},
                                 const std::function<void(const QString&)>& status = {});

@@ -398,8 +398,9 @@ struct RowsRead {
 // tables whose rows are taken (a TABLE DATA entry of any other is refused),
 // `sequences` the sequences; `columns_of` holds the columns of the program's
 // tables. `status` is told of each table as its rows begin, `began` once
-// the server took its COPY; the reading stops, refused, where `stop` is
-// set. Of a table's rows, every row is read and checked, and only the
+// the server took its COPY (a share's also before it waits to add a column
+// of the backup's own: it is told twice then); the reading stops, refused,
+// where `stop` is set. Of a table's rows, every row is read and checked, and only the
 // blocks of `restore_shares.block_rows` whose number gives `share` over
 // `shares` are sent.
 RowsRead write_rows(Db& o, const QString& file, const QString& list, const QSet<QString>& tables,
@@ -488,9 +489,13 @@ RowsRead write_rows(Db& o, const QString& file, const QString& list, const QSet<
                 if (!columns_of.value(table).contains(c)) {
                     // Kept as text while the rows come in, dropped after.
                     // The table's other share waits for this one's commit,
-                    // whose column is gone by then, however long its rows.
-                    if (shares > 1)
+                    // whose column is gone by then, however long its rows:
+                    // other tables are begun meanwhile.
+                    if (shares > 1) {
+                        if (began)
+                            began();
                         o.run_sql("set local lock_timeout = 0");
+                    }
                     o.run_sql("alter table public." + quote_identifier(table) + " add column " +
                               quoted_column(c) + " text");
                     columns_of[table].insert(c);
@@ -902,7 +907,8 @@ struct Loaded {
 };
 
 // A piece of the loading's work, done on one session: a part of the rows,
-// an index built, or a kept summary made what its rows give.
+// an index built, a kept summary made what its rows give, or the keys of a
+// table loaded in shares made once its shares are in.
 struct LoadWork {
     enum class Kind { rows, index, summary, keys } kind = Kind::rows;
     size_t part = 0;                        // rows: in the parts
@@ -921,8 +927,9 @@ struct LoadWork {
 // with its table's keys made again after them: the keys stand when its rows
 // are committed. A table loaded in shares (`plan_parts`) has its shares on
 // sessions side by side, each in a transaction of its own, and its keys
-// made in one more once every share is committed, before any index or
-// summary. Each session checks its rows as `write_rows` does. A
+// made in one more once every share is committed, ahead of the indexes
+// and summaries ready by then. Each session checks its rows as `write_rows`
+// does. A
 // table's indexes are built as soon as its rows are committed, beside the
 // rows of the tables still loading; once every part is committed each kept
 // summary is made what the rows give, side by side too: one the backup gave
@@ -1004,7 +1011,7 @@ Loaded load_restored_rows(Db& o, const ConnParams& owner, const QString& file, c
         if (part.shares > 1)
             ++shares_left[part.table];
     size_t parts_left = parts.size() + size_t(shares_left.size());
-    std::vector<LoadWork> ready;       // indexes and summaries that may be begun
+    std::vector<LoadWork> ready;       // keys, indexes and summaries that may be begun
     size_t under_way = 0;              // work begun, not ended
     size_t running = sessions;
     std::optional<QString> word;  // a session's word, not yet told
@@ -1076,7 +1083,11 @@ Loaded load_restored_rows(Db& o, const ConnParams& owner, const QString& file, c
                 part.read = write_rows(
                     s, file, part.list, part.table.isEmpty() ? QSet<QString>{} : QSet<QString>{part.table},
                     part.table.isEmpty() ? plan.sequences : QSet<QString>{}, columns_of, tell,
-                    [&] { begun.unlock(); }, stop, part.share, part.shares);
+                    [&] {
+                        if (begun.owns_lock())
+                            begun.unlock();
+                    },
+                    stop, part.share, part.shares);
             } catch (const DbError& e) {
                 if (e.sqlstate() == "XX001")
                     throw DbError("XX001", reading_failed);
@@ -1174,7 +1185,7 @@ Loaded load_restored_rows(Db& o, const ConnParams& owner, const QString& file, c
                 --parts_left == 0)
                 release_summaries();
             if (done && w.kind == LoadWork::Kind::summary)
-                release_indexes(table);
+                release_indexes(QString::fromLatin1(w.summary->table));
             cv.notify_all();
             if (!done)
                 break;

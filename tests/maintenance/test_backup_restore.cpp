@@ -640,9 +640,12 @@ TEST_F(BackupRestoreTest, AStrayTableIsLeftOutOfTheBackupAndOfItsRestore)
 // A backup of a data file an earlier version kept: the structure step it
 // had taken, and the monthly sales counting a draft's units as that version
 // counted them. Restored, it is what the upgrade of that data file gives:
-// the month counts the saved line alone.
+// the month counts the saved line alone, and every key and index stands as
+// in a data file of this version, those of the kept summaries written anew
+// too.
 TEST_F(BackupRestoreTest, AnEarlierVersionsBackupIsBroughtUpAsItsUpgradeWould)
 {
+    const QStringList indexes = keys_and_indexes(db());
     Db super = Db::open(file.params());
     super.begin();
     super.run_sql("set local session_replication_role = replica");
@@ -661,6 +664,7 @@ TEST_F(BackupRestoreTest, AnEarlierVersionsBackupIsBroughtUpAsItsUpgradeWould)
     Db copy = Db::open(server_params(name));
     EXPECT_EQ(copy.scalar("select s_qty from avg_sale where mcode = 901 and month_year = 52010").toInt(), 3);
     EXPECT_EQ(copy.scalar("select coalesce(sum(sqty), 0) from product_month_sums where mcode = 901").toInt(), 3);
+    EXPECT_EQ(keys_and_indexes(copy), indexes);
 }
 
 // A backup of a data file of step 11, whose lines carry no share of their
