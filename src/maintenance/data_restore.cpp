@@ -400,9 +400,9 @@ struct RowsRead {
 // tables. `status` is told of each table as its rows begin, `began` once
 // the server took its COPY (a share's also before it waits to add a column
 // of the backup's own: it is told twice then); the reading stops, refused,
-// where `stop` is set. Of a table's rows, every row is read and checked, and only the
+// where `stop` is set. Of a table's rows, every row is read, and only the
 // blocks of `restore_shares.block_rows` whose number gives `share` over
-// `shares` are sent.
+// `shares` are checked and sent.
 RowsRead write_rows(Db& o, const QString& file, const QString& list, const QSet<QString>& tables,
                     const QSet<QString>& sequences, QHash<QString, QSet<QString>> columns_of,
                     const std::function<void(const QString&)>& status, const std::function<void()>& began,
@@ -446,6 +446,9 @@ RowsRead write_rows(Db& o, const QString& file, const QString& list, const QSet<
                 copying.reset();
                 return !damaged;
             }
+            // The other share's blocks are its to check and send.
+            if ((rows_read++ / block_rows) % shares != share)
+                return true;
             // A backslash and a dot that no backslash escapes end a COPY's
             // rows where they stand: the server would take the rows before
             // them and drop the rest without a word. The tool writes a dot
@@ -456,8 +459,6 @@ RowsRead write_rows(Db& o, const QString& file, const QString& list, const QSet<
                     damaged = true;
                     return false;
                 }
-            if ((rows_read++ / block_rows) % shares != share)
-                return true;
             ++rows_sent;
             pending.append(data, size);
             pending.append('\n');
@@ -1064,6 +1065,10 @@ Loaded load_restored_rows(Db& o, const ConnParams& owner, const QString& file, c
     };
     // The rows of part `p` on `s`, in a transaction of their own; `begun`
     // is taken while the table is being begun.
+    // The keys of `table` made again on `s`, in its transaction.
+    const auto make_keys = [&](Db& s, const QString& table) {
+        for (const QString& k : keys_of.value(table)) s.run_sql(k);
+    };
     const auto load_part = [&](Db& s, size_t p, std::unique_lock<std::mutex>& begun) {
         LoadPart& part = parts[p];
         const auto tell = [&](const QString& text) {
@@ -1095,7 +1100,7 @@ Loaded load_restored_rows(Db& o, const ConnParams& owner, const QString& file, c
             }
         });
         if (part.shares == 1)
-            for (const QString& k : keys_of.value(part.table)) s.run_sql(k);
+            make_keys(s, part.table);
         s.commit();
     };
     // A kept summary made what the rows give on `s`: the backup's kept rows
@@ -1107,7 +1112,7 @@ Loaded load_restored_rows(Db& o, const ConnParams& owner, const QString& file, c
         if (!taken || s.scalar(kept_summary_drift_count(k)).toLongLong() != 0)
             s.scalar(QString("select public.%1()").arg(k.refill));
         if (!taken)
-            for (const QString& key : keys_of.value(k.table)) s.run_sql(key);
+            make_keys(s, QString::fromLatin1(k.table));
         s.commit();
     };
     const auto load = [&] {
@@ -1155,7 +1160,7 @@ Loaded load_restored_rows(Db& o, const ConnParams& owner, const QString& file, c
                     s.run_sql(w.index.definition);
                 else if (w.kind == LoadWork::Kind::keys) {
                     s.begin();
-                    for (const QString& k : keys_of.value(w.table)) s.run_sql(k);
+                    make_keys(s, w.table);
                     s.commit();
                 } else
                     make_summary(s, *w.summary);
@@ -1170,22 +1175,19 @@ Loaded load_restored_rows(Db& o, const ConnParams& owner, const QString& file, c
                 begun.unlock();
             std::lock_guard<std::mutex> lock(m);
             --under_way;
-            if (done && w.kind == LoadWork::Kind::rows && parts[w.part].shares > 1 &&
-                --shares_left[table] == 0) {
-                LoadWork keys;
-                keys.kind = LoadWork::Kind::keys;
-                keys.table = table;
-                ready.push_back(keys);
+            if (done) {
+                const bool in_rows = w.kind == LoadWork::Kind::rows || w.kind == LoadWork::Kind::keys;
+                const bool a_share = w.kind == LoadWork::Kind::rows && parts[w.part].shares > 1;
+                // A table's rows and keys are in: its indexes may be built.
+                if (a_share && --shares_left[table] == 0)
+                    ready.push_back({LoadWork::Kind::keys, 0, {}, nullptr, 0, table});
+                else if (in_rows && !a_share && !written_anew.contains(table))
+                    release_indexes(table);
+                if (in_rows && --parts_left == 0)
+                    release_summaries();
+                if (w.kind == LoadWork::Kind::summary)
+                    release_indexes(QString::fromLatin1(w.summary->table));
             }
-            const bool table_in = (w.kind == LoadWork::Kind::rows && parts[w.part].shares == 1) ||
-                                  w.kind == LoadWork::Kind::keys;
-            if (done && table_in && !written_anew.contains(table))
-                release_indexes(table);
-            if (done && (w.kind == LoadWork::Kind::rows || w.kind == LoadWork::Kind::keys) &&
-                --parts_left == 0)
-                release_summaries();
-            if (done && w.kind == LoadWork::Kind::summary)
-                release_indexes(QString::fromLatin1(w.summary->table));
             cv.notify_all();
             if (!done)
                 break;
