@@ -10,6 +10,7 @@
 #include "told_failure.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace tarvo::stock_reports {
 
@@ -85,50 +86,56 @@ SoldItemList list_sold_items(Db& db, const QString& from_text, const QString& to
     // The products with their main supplier in one statement: the supplier
     // of the most units taken in (a supplier whose units are unknown before
     // all, of two with as many the first account); its name only when it
-    // has an account. The suppliers of all the listed products are summed
-    // at once rather than product by product. The period's sales are
-    // summed by product first (a month's 80 000 lines into some 4 000
-    // products), and the products of one name and manufacturer then summed
-    // into one line: the same sums as the lines joined to their products and
-    // grouped by name, without joining and grouping every line by its texts.
-    // The period's whole months are read from each product's kept months of
-    // sales, and only the days before and after them from the lines; a
-    // product with no units known sums to none, as its lines do.
+    // has an account. Each listed product's suppliers are summed from its
+    // own stock-in rows, in the order of the product's and supplier's
+    // index, rather than grouping and sorting the stock-in rows of every
+    // product sold at once. The period's sales are summed by product first
+    // (a month's 80 000 lines into some 4 000 products) with the product's
+    // row, and the products of one name and manufacturer then summed into
+    // one line: the same sums as the lines joined to their products and
+    // grouped by name, without joining and grouping every line by its
+    // texts. The period's whole months are read from each product's kept
+    // months of sales, and only the days before and after them from the
+    // lines; a product with no units known sums to none, as its lines do.
     const BoundRows sold_rows = sale_rows_by_product(from, to.addDays(1));
-    const auto rows = db.rows(
-        "with sold as (select mcode, case when sum(sqty_lines) > 0 then sum(sqty) end as sqty from (" +
-            sold_rows.sql + ") s group by mcode), "
+    // The rows are read from the result itself, without a map made for
+    // each: a month's list of a busy shop is some 16 000 products.
+    Recordset rs = db.open_query(
+        "with sold as (select m.mcode, m.man, m.mname, m.packing, m.cur_stk, m.min_stk, "
+        "case when sum(s.sqty_lines) > 0 then sum(s.sqty) end as sqty from (" +
+            sold_rows.sql +
+            ") s join medicines m on m.mcode = s.mcode group by m.mcode), "
             "g as (select max(man_name) as man_name, man_code, max(cur_stk) as cur_stk, "
             "sum(sold.sqty)::bigint as sqty, max(mname) as mname, max(packing) as packing, "
-            "max(medicines.mcode) as mcode from manufactures, medicines, sold "
-            "where manufactures.man_code = medicines.man and medicines.mcode = sold.mcode" +
-            criterion_condition(criterion) + " group by man_name, man_code, mname), "
-            "main as (select distinct on (mcode) mcode, supcode from (select mcode, supcode, "
-            "sum(p_sqty + p_fqty) as p_qty from inventory where supcode > 101 and mcode in (select mcode from g) "
-            "group by mcode, supcode) t order by mcode, p_qty desc, supcode) "
-            "select g.*, s.name as sname, s.ph from g left join main on main.mcode = g.mcode "
+            "max(sold.mcode) as mcode from manufactures, sold where manufactures.man_code = sold.man" +
+            criterion_condition(criterion) +
+            " group by man_name, man_code, mname) "
+            "select g.*, s.name as sname, s.ph from g left join lateral (select supcode from inventory "
+            "where mcode = g.mcode and supcode > 101 group by supcode "
+            "order by sum(p_sqty + p_fqty) desc, supcode limit 1) main on true "
             "left join ledger_acts s on s.code = main.supcode order by g.man_name, g.mname",
         sold_rows.params);
-    if (rows.empty()) {
+    if (rs.eof()) {
         out.refusal = masters::Refusal{"NO PRODUCTS SOLD DURING THE SPECIFIED DURATION.", "TARVO: INFORMATION",
                                        mb_information, QString()};
         return out;
     }
     QString last_man;
     bool first = true;
-    for (const QVariantMap& r : rows) {
+    for (; !rs.eof(); rs.move_next()) {
         SoldItemRow row;
-        row.mname = r.value("mname").toString();
-        row.packing = r.value("packing").toLongLong();
-        row.sold = r.value("sqty").toLongLong();
-        row.cur_stk = r.value("cur_stk").toLongLong();
-        row.mcode = r.value("mcode").toLongLong();
-        row.man_code = r.value("man_code").toLongLong();
-        if (!r.value("sname").isNull()) {
-            row.supplier = r.value("sname").toString();
-            row.phone = r.value("ph").toString();
+        row.mname = rs.text("mname");
+        row.packing = rs.integer("packing");
+        row.sold = rs.integer("sqty");
+        row.cur_stk = rs.integer("cur_stk");
+        row.mcode = rs.integer("mcode");
+        row.man_code = rs.integer("man_code");
+        const QVariant supplier = rs.value("sname");
+        if (!supplier.isNull()) {
+            row.supplier = supplier.toString();
+            row.phone = rs.text("ph");
         }
-        const QString man = r.value("man_name").toString();
+        const QString man = rs.text("man_name");
         if (grouping == SoldGrouping::manufacturer && (first || man != last_man)) {
             SoldItemRow heading;
             heading.heading = man;
@@ -137,13 +144,22 @@ SoldItemList list_sold_items(Db& db, const QString& from_text, const QString& to
         }
         first = false;
         last_man = man;
-        if (grouping == SoldGrouping::supplier && !r.value("sname").isNull())
+        if (grouping == SoldGrouping::supplier && !supplier.isNull())
             row.heading = row.supplier + " Ph." + row.phone;
-        out.rows.push_back(row);
+        out.rows.push_back(std::move(row));
     }
-    if (grouping == SoldGrouping::supplier)
-        std::stable_sort(out.rows.begin(), out.rows.end(),
-                         [](const SoldItemRow& a, const SoldItemRow& b) { return a.heading < b.heading; });
+    if (grouping == SoldGrouping::supplier) {
+        // By supplier, each one's products in the order read: the places
+        // are sorted, and each row moved once.
+        std::vector<size_t> order(out.rows.size());
+        std::iota(order.begin(), order.end(), size_t(0));
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return out.rows[a].heading < out.rows[b].heading; });
+        std::vector<SoldItemRow> sorted;
+        sorted.reserve(order.size());
+        for (const size_t i : order) sorted.push_back(std::move(out.rows[i]));
+        out.rows = std::move(sorted);
+    }
     if (criterion == SoldCriterion::below_sold)
         keep_below_sold(out.rows);
     return out;
