@@ -737,9 +737,19 @@ private:
         const bool known = group_keys_known_ && group_keys_.size() == rows_.size();
         std::vector<Value> prev(static_cast<size_t>(levels_)), keys(static_cast<size_t>(levels_));
         for (int r = 0; r < int(rows_.size()); ++r) {
-            for (int k = 0; k < levels_; ++k)
-                keys[size_t(k)] = known ? group_keys_.at(size_t(r), k) : eval_at(t_.groups[size_t(k)].key, r);
             int changed = r == 0 ? 0 : levels_;
+            if (known) {
+                // Told from the kept keys' words, without making the values.
+                for (int k = 0; r > 0 && k < levels_; ++k) {
+                    if (!group_keys_.same(size_t(r), size_t(r - 1), k)) {
+                        changed = k;
+                        break;
+                    }
+                }
+                add_to_groups(r, changed);
+                continue;
+            }
+            for (int k = 0; k < levels_; ++k) keys[size_t(k)] = eval_at(t_.groups[size_t(k)].key, r);
             for (int k = 0; r > 0 && k < levels_; ++k) {
                 if (!keys[size_t(k)].same_as(prev[size_t(k)])) {
                     changed = k;

@@ -109,6 +109,9 @@ public:
     // A record of `columns` values (the first record sets how many).
     void push_back(const std::vector<Value>& record);
     Value at(size_t row, int column) const;
+    // Whether two records' fields of a column are the same value
+    // (Value::same_as), told from their words where those are alike.
+    bool same(size_t row, size_t other, int column) const;
     // Room for `n` more records of `columns` fields, each null, which are
     // then set field by field (a piece read column by column); the index of
     // the first.

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <string>
+#include <string_view>
 
 namespace tarvo::report {
 
@@ -484,6 +486,74 @@ Value Rows::at(size_t row, int column) const
     return Value();
 }
 
+bool Rows::same(size_t row, size_t other, int column) const
+{
+    const Column& c = cols_[size_t(column)];
+    const Value::Kind kind = kind_at(c, row);
+    if (kind != kind_at(c, other))
+        return at(row, column).same_as(at(other, column));  // a whole number beside an amount
+    if (kind == Value::Kind::null)
+        return true;
+    const std::int64_t a = word_at(c, row), b = word_at(c, other);
+    if (a == b)
+        return true;
+    // Every value but a text is its word. A text looked up is held by one
+    // word; only texts kept past those may be the same under two.
+    if (kind != Value::Kind::text || a < indexed_texts || b < indexed_texts)
+        return false;
+    return c.texts[size_t(a)] == c.texts[size_t(b)];
+}
+
+namespace {
+
+// The texts of a column with their ASCII letters made small, one after
+// another in one buffer; a text with a character past ASCII is marked and
+// left out.
+class LoweredTexts {
+public:
+    explicit LoweredTexts(const std::vector<QString>& texts)
+    {
+        start_.reserve(texts.size());
+        end_.reserve(texts.size());
+        for (const QString& text : texts) {
+            const size_t at = bytes_.size();
+            bool plain = true;
+            for (const QChar ch : text) {
+                const char16_t u = ch.unicode();
+                if (u >= 0x80) {
+                    plain = false;
+                    break;
+                }
+                bytes_.push_back(char(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u));
+            }
+            if (!plain)
+                bytes_.resize(at);
+            start_.push_back(plain ? at : not_plain);
+            end_.push_back(bytes_.size());
+            // The first eight bytes as one number, the first the highest:
+            // two texts whose numbers differ order as those numbers.
+            std::uint64_t first = 0;
+            for (size_t k = 0; k < 8; ++k)
+                first = (first << 8) | (at + k < bytes_.size() ? std::uint8_t(bytes_[at + k]) : 0);
+            first_.push_back(first);
+        }
+    }
+    bool plain(size_t i) const { return start_[i] != not_plain; }
+    std::uint64_t first(size_t i) const { return first_[i]; }
+    std::string_view at(size_t i) const
+    {
+        return std::string_view(bytes_).substr(start_[i], end_[i] - start_[i]);
+    }
+
+private:
+    static constexpr size_t not_plain = SIZE_MAX;
+    std::string bytes_;
+    std::vector<size_t> start_, end_;
+    std::vector<std::uint64_t> first_;
+};
+
+}  // namespace
+
 std::vector<std::int32_t> Rows::ranks(int column) const
 {
     const size_t n = size();
@@ -496,7 +566,25 @@ std::vector<std::int32_t> Rows::ranks(int column) const
         // a record's rank its text's (null before every text).
         std::vector<int> order(c.texts.size());
         std::iota(order.begin(), order.end(), 0);
-        auto cmp = [&](int a, int b) { return Value::compare_texts(c.texts[size_t(a)], c.texts[size_t(b)]); };
+        // A text of ASCII alone orders without regard to case as its
+        // letters made small: those bytes are made once and compared, first
+        // eight at once, the text itself only between two that differ in
+        // case alone. A text
+        // with any other character is compared as every value is.
+        const LoweredTexts lowered(c.texts);
+        auto cmp = [&](int a, int b) {
+            const QString& x = c.texts[size_t(a)];
+            const QString& y = c.texts[size_t(b)];
+            if (!lowered.plain(size_t(a)) || !lowered.plain(size_t(b)))
+                return Value::compare_texts(x, y);
+            if (lowered.first(size_t(a)) != lowered.first(size_t(b)))
+                return lowered.first(size_t(a)) < lowered.first(size_t(b)) ? -1 : 1;
+            const int l = lowered.at(size_t(a)).compare(lowered.at(size_t(b)));
+            if (l != 0)
+                return l < 0 ? -1 : 1;
+            const int s = QString::compare(x, y, Qt::CaseSensitive);
+            return s < 0 ? -1 : (s > 0 ? 1 : 0);
+        };
         std::sort(order.begin(), order.end(), [&](int a, int b) { return cmp(a, b) < 0; });
         std::vector<std::int32_t> rank_of(c.texts.size(), 0);
         std::int32_t rank = 1;

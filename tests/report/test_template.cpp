@@ -765,7 +765,9 @@ TEST(report_rows, EachColumnKeepsItsValuesWhateverTheirWidth)
 }
 
 // The ranks a sort of the layout compares order a column's values as the
-// values themselves compare: texts without regard to case and then with it,
+// values themselves compare: texts without regard to case and then with it
+// (a mark between the capitals and the small letters as the small letters
+// place it, a letter past ASCII among them),
 // a null first, a whole number beside the same amount, days; a text kept
 // twice (past the texts a column looks up again) ranks once.
 TEST(report_rows, RanksOrderAsTheValuesCompare)
@@ -778,11 +780,18 @@ TEST(report_rows, RanksOrderAsTheValuesCompare)
     };
     const Case cases[] = {
         {"texts",
-         {T("O'NEIL'S"), T("o'neil's"), T("O'Neil's"), T("ASPIRIN"), T("aspirin 2"), Value(), T(""), T("O'NEIL'S"),
-          T("ZINC"), T("aspirin")}},
-        {"numbers", {Value::of_int(1), N("1"), N("0.9999"), Value::of_int(-3), Value(), N("100000"), N("120000000")}},
-        {"days", {Value::of_date(QDate(2027, 3, 31)), Value::of_date(QDate(2026, 4, 1)), Value(),
-                  Value::of_date(QDate(2026, 4, 1))}},
+         {T("O'NEIL'S"), T("o'neil's"), T("O'Neil's"), T("ASPIRIN"), T("aspirin 2"), Value(), T(""),
+          T("O'NEIL'S"), T("ZINC"), T("aspirin")}},
+        // Marks between the capitals and the small letters, and letters past
+        // ASCII beside the same words in ASCII.
+        {"texts with marks and other letters",
+         {T("A_B"), T("a[b"), T("AZ"), T("a_b"), T("A{B"), T("a`b"), T("D'COSTA & SONS"), T("d'costa & sons"),
+          T("ÄRZTE"), T("ärzte"), T("ARZTE"), T("Arzte"), T("ÉCLAIR"), T("eclair"), T("zinc")}},
+        {"numbers",
+         {Value::of_int(1), N("1"), N("0.9999"), Value::of_int(-3), Value(), N("100000"), N("120000000")}},
+        {"days",
+         {Value::of_date(QDate(2027, 3, 31)), Value::of_date(QDate(2026, 4, 1)), Value(),
+          Value::of_date(QDate(2026, 4, 1))}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -795,16 +804,20 @@ TEST(report_rows, RanksOrderAsTheValuesCompare)
                 const int want = Value::compare(c.values[a], c.values[b]);
                 const int got = ranks[a] < ranks[b] ? -1 : (ranks[a] > ranks[b] ? 1 : 0);
                 EXPECT_EQ(got, want) << a << " against " << b;
+                EXPECT_EQ(rows.same(a, b, 0), want == 0) << a << " against " << b;
             }
     }
     // More different texts than a column looks up again: a later copy of
-    // an early text is kept apart but ranks with it.
+    // an early text is kept apart but ranks with it and is the same value.
     Rows many;
     for (int i = 0; i < 70000; ++i) many.push_back({Value::of_text(QString("BATCH %1").arg(i, 6, 10, QChar('0')))});
     many.push_back({Value::of_text("batch 069999")});
     many.push_back({Value::of_text("BATCH 069999")});
     const std::vector<std::int32_t> r = many.ranks(0);
     EXPECT_EQ(r[70001], r[69999]);
+    EXPECT_TRUE(many.same(70001, 69999, 0));
+    EXPECT_FALSE(many.same(70000, 69999, 0));
+    EXPECT_FALSE(many.same(70001, 1, 0));
     EXPECT_GT(r[70000], r[69999]);  // capitals first where the letters are alike
     EXPECT_GT(r[69999], r[69998]);
     EXPECT_LT(r[0], r[1]);
