@@ -929,17 +929,16 @@ struct LoadWork {
 // are committed. A table loaded in shares (`plan_parts`) has its shares on
 // sessions side by side, each in a transaction of its own, and its keys
 // made in one more once every share is committed, ahead of the indexes
-// and summaries ready by then. Each session checks its rows as `write_rows`
-// does. A
-// table's indexes are built as soon as its rows are committed, beside the
-// rows of the tables still loading; once every part is committed each kept
-// summary is made what the rows give, side by side too: one the backup gave
-// (`plan.summaries_taken`) is compared with the rows due and written anew
-// only where it differs, any other written anew, with its keys, before its
-// indexes are built. Of the work ready, the rows go first, then the
-// summaries (a grouping of a whole table takes longer than any index
-// build), then the indexes of the largest tables, the trigram ones of a
-// table first, then the widest. The sessions' words are told by `status` on
+// and summaries ready by then. Each session checks its rows as
+// `write_rows` does. A table's indexes are built as soon as its rows are
+// committed, beside the rows of the tables still loading; once every part
+// is committed each kept summary is made what the rows give, side by side
+// too: one the backup gave (`plan.summaries_taken`) is compared with the
+// rows due and written anew only where it differs, any other written
+// anew, with its keys, before its indexes are built. Of the work ready,
+// the rows go first, then the summaries (a grouping of a whole table takes
+// longer than any index build), then the indexes of the largest tables,
+// the trigram ones of a table first, then the widest. The sessions' words are told by `status` on
 // the caller's thread, one table begun at a time: a table's word is told
 // before its COPY is begun, and the next once the server took it or refused
 // it. The first failure stops every session at the end of the work it has
@@ -1063,12 +1062,12 @@ Loaded load_restored_rows(Db& o, const ConnParams& owner, const QString& file, c
         stop = true;
         cv.notify_all();
     };
-    // The rows of part `p` on `s`, in a transaction of their own; `begun`
-    // is taken while the table is being begun.
     // The keys of `table` made again on `s`, in its transaction.
     const auto make_keys = [&](Db& s, const QString& table) {
         for (const QString& k : keys_of.value(table)) s.run_sql(k);
     };
+    // The rows of part `p` on `s`, in a transaction of their own; `begun`
+    // is taken while the table is being begun.
     const auto load_part = [&](Db& s, size_t p, std::unique_lock<std::mutex>& begun) {
         LoadPart& part = parts[p];
         const auto tell = [&](const QString& text) {

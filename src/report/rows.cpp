@@ -567,10 +567,10 @@ std::vector<std::int32_t> Rows::ranks(int column) const
         std::vector<int> order(c.texts.size());
         std::iota(order.begin(), order.end(), 0);
         // A text of ASCII alone orders without regard to case as its
-        // letters made small: those bytes are made once and compared, first
-        // eight at once, the text itself only between two that differ in
-        // case alone. A text
-        // with any other character is compared as every value is.
+        // letters made small: those bytes are made once and compared, the
+        // first eight at once, the text itself only between two that differ
+        // in case alone. A text with any other character is compared as
+        // every value is.
         const LoweredTexts lowered(c.texts);
         auto cmp = [&](int a, int b) {
             const QString& x = c.texts[size_t(a)];

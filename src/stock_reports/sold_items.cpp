@@ -10,7 +10,6 @@
 #include "told_failure.h"
 
 #include <algorithm>
-#include <numeric>
 
 namespace tarvo::stock_reports {
 
@@ -148,18 +147,9 @@ SoldItemList list_sold_items(Db& db, const QString& from_text, const QString& to
             row.heading = row.supplier + " Ph." + row.phone;
         out.rows.push_back(std::move(row));
     }
-    if (grouping == SoldGrouping::supplier) {
-        // By supplier, each one's products in the order read: the places
-        // are sorted, and each row moved once.
-        std::vector<size_t> order(out.rows.size());
-        std::iota(order.begin(), order.end(), size_t(0));
-        std::stable_sort(order.begin(), order.end(),
-                         [&](size_t a, size_t b) { return out.rows[a].heading < out.rows[b].heading; });
-        std::vector<SoldItemRow> sorted;
-        sorted.reserve(order.size());
-        for (const size_t i : order) sorted.push_back(std::move(out.rows[i]));
-        out.rows = std::move(sorted);
-    }
+    if (grouping == SoldGrouping::supplier)
+        std::stable_sort(out.rows.begin(), out.rows.end(),
+                         [](const SoldItemRow& a, const SoldItemRow& b) { return a.heading < b.heading; });
     if (criterion == SoldCriterion::below_sold)
         keep_below_sold(out.rows);
     return out;
