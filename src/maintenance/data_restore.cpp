@@ -938,11 +938,12 @@ struct LoadWork {
 // anew, with its keys, before its indexes are built. Of the work ready,
 // the rows go first, then the summaries (a grouping of a whole table takes
 // longer than any index build), then the indexes of the largest tables,
-// the trigram ones of a table first, then the widest. The sessions' words are told by `status` on
-// the caller's thread, one table begun at a time: a table's word is told
-// before its COPY is begun, and the next once the server took it or refused
-// it. The first failure stops every session at the end of the work it has
-// under way; it is thrown once all of them ended.
+// the trigram ones of a table first, then the widest. The sessions' words
+// are told by `status` on the caller's thread, one table begun at a time: a
+// table's word is told before its COPY is begun, and the next once the
+// server took it or refused it. The first failure stops every session at
+// the end of the work it has under way; it is thrown once all of them
+// ended.
 Loaded load_restored_rows(Db& o, const ConnParams& owner, const QString& file, const RestorePlan& plan,
                           std::vector<LoadPart>& parts, const std::function<void(const QString&)>& status)
 {
