@@ -15,14 +15,17 @@ namespace {
 // The rows are summed once by their two accounts (a few thousand pairs for
 // a year of some 200,000 rows), and each account's sides are the sums of
 // its pairs: one pass over the day book, where taking every row once for
-// each side read and summed the year twice.
+// each side read and summed the year twice. Each sum takes only its own
+// rows (`filter`): adding a zero for every other row cost a fifth of the
+// pass. A row after To counts in neither.
 const char* const trial_sql = R"sql(
 with p as (select ?::date as d0, ?::date as d1, ?::boolean as own_group),
 pairs as (
     select d.recact, d.payact,
-           sum(case when d.vdate < p.d0 then d.amount else 0 end) as before,
-           sum(case when d.vdate >= p.d0 and d.vdate < p.d1 then d.amount else 0 end) as moved
+           coalesce(sum(d.amount) filter (where d.vdate < p.d0), 0) as before,
+           coalesce(sum(d.amount) filter (where d.vdate >= p.d0), 0) as moved
       from daybok d, p
+     where d.vdate < p.d1
      group by d.recact, d.payact
 ),
 m as (
