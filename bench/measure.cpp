@@ -292,6 +292,9 @@ namespace {
 // and made the program's own (its roles of its own name); the copy and its
 // roles go at the tear-down. The data file itself is only read as the
 // copy's template: a data file in use cannot be copied, and the run stops.
+// The server copies the data file's files as they are: a copy through its
+// log wrote the whole file twice (into the log, then in place) and took two
+// and a half times as long (18 s against 7 for four times the year).
 void use_generated_file(Env& e)
 {
     ConnParams server;
@@ -309,7 +312,8 @@ void use_generated_file(Env& e)
         Db admin = Db::open(server);
         const QString copy = QString("tarvo_bench_copy_%1").arg(QCoreApplication::applicationPid());
         try {
-            admin.run_sql("create database " + quote_identifier(copy) + " template " + quote_identifier(source));
+            admin.run_sql("create database " + quote_identifier(copy) + " template " +
+                          quote_identifier(source) + " strategy file_copy");
         } catch (const DbError& e) {
             throw std::runtime_error(("the data file " + source + " cannot be copied for the figures, which "
                                       "never write in it (nobody may be connected to it while it is copied): " +
