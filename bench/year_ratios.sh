@@ -40,8 +40,10 @@ for ((r = 1; r <= rounds; r++)); do
             size=1
             [ "$f" = "$four" ] && size=4
             echo "== round $r size $size $(date +%H:%M:%S) load $(cut -d' ' -f1 /proc/loadavg)" | tee -a "$runs" >&2
-            TARVO_BENCH_DATABASE=$f "$bench" --benchmark_filter="$g" --benchmark_format=console 2>&1 |
-                tee /dev/stderr | grep -E '^[a-z_]+/[a-z_0-9]+/iterations' >>"$runs" || true
+            out=$(TARVO_BENCH_DATABASE=$f "$bench" --benchmark_filter="$g" --benchmark_format=console 2>&1) ||
+                true
+            printf '%s\n' "$out" >&2
+            grep -E '^[a-z_]+/[a-z_0-9]+/iterations' <<<"$out" >>"$runs" || true
         done
     done
 done
