@@ -11,8 +11,8 @@
 #     bench/year_ratios.sh build/bench/tarvo_bench year1 year4 4 > ratios.txt
 #
 # The two data files are `tarvo-gen`'s (docs/performance.md, "The
-# generated year"); the bench measures on copies of them. TARVO_BENCH_CALLS is 10
-# unless set. The raw output of every run goes to standard error.
+# generated year"); the bench measures on copies of them. TARVO_BENCH_CALLS
+# is 10 unless set. The raw output of every run goes to standard error.
 set -euo pipefail
 if [ $# -lt 3 ]; then
     echo "usage: $0 BENCH YEAR FOUR_TIMES [ROUNDS]" >&2
@@ -35,8 +35,8 @@ runs=$(mktemp)
 trap 'rm -f "$runs"' EXIT
 for ((r = 1; r <= rounds; r++)); do
     for g in "${groups[@]}"; do
-        if ((r % 2)); then files="$one $four"; else files="$four $one"; fi
-        for f in $files; do
+        if ((r % 2)); then files=("$one" "$four"); else files=("$four" "$one"); fi
+        for f in "${files[@]}"; do
             size=1
             [ "$f" = "$four" ] && size=4
             echo "== round $r size $size $(date +%H:%M:%S) load $(cut -d' ' -f1 /proc/loadavg)" | tee -a "$runs" >&2

@@ -16,7 +16,7 @@ namespace {
 // a year of some 200,000 rows), and each account's sides are the sums of
 // its pairs: one pass over the day book, where taking every row once for
 // each side read and summed the year twice. Each sum takes only its own
-// rows (`filter`): adding a zero for every other row cost a fifth of the
+// rows (`filter`): adding a zero for every other row cost a tenth of the
 // pass. A row after To counts in neither.
 const char* const trial_sql = R"sql(
 with p as (select ?::date as d0, ?::date as d1, ?::boolean as own_group),
