@@ -264,6 +264,7 @@ public:
         if (in_.group_selection)
             apply_group_selection();
         group_keys_ = Rows();  // the groups are found
+        key_places_.clear();
         group_keys_known_ = false;
         bool uses_total = false;
         auto check = [&](const NodePtr& n) {
@@ -569,6 +570,24 @@ private:
         int end;
     };
 
+    // The group keys, then the sort keys.
+    std::vector<NodePtr> key_exprs(const std::vector<const SortKey*>& sort_keys) const
+    {
+        std::vector<NodePtr> exprs;
+        for (const Group& g : t_.groups) exprs.push_back(g.key);
+        for (const SortKey* s : sort_keys) exprs.push_back(s->key);
+        return exprs;
+    }
+
+    // The column of the records that holds a key, or -1 where the key is
+    // not a field of the record.
+    int record_place(const NodePtr& e) const
+    {
+        const auto it = e && e->kind == Node::Kind::field ? in_.data.index.constFind(e->field_key())
+                                                          : in_.data.index.cend();
+        return it == in_.data.index.cend() ? -1 : *it;
+    }
+
     Value eval_at(const NodePtr& n, int row)
     {
         const int saved = cur_;
@@ -611,7 +630,12 @@ private:
     }
 
     std::unordered_map<const Node*, int> field_slots_;
-    Rows group_keys_;  // each record's group keys, from the sort to the groups found
+    // Each record's group and sort keys, from the sort to the groups found:
+    // a key that is a field of the record is read from it (`key_places_`:
+    // its column), the others are worked out and held in `group_keys_`
+    // (-1 - their column there).
+    Rows group_keys_;
+    std::vector<int> key_places_;
     bool group_keys_known_ = false;
     std::vector<char> label_later_;  // per group level: its label made when the tree is shown
     std::vector<int> tree_rows_;     // per entry of the tree: the record its label is made of, or -1
@@ -651,17 +675,27 @@ private:
         // A group selection finds the groups again among the records it keeps, from their keys.
         if (!in_.group_selection && groups_in_order(sort_keys, desc))
             return true;
-        std::vector<Value> key(desc.size());
-        for (int r = 0; r < n; ++r) {
-            size_t k = 0;
-            for (const Group& g : t_.groups) key[k++] = eval_at(g.key, r);
-            for (const SortKey* s : sort_keys) key[k++] = eval_at(s->key, r);
+        // A key that is a field of the record is ranked as the records hold
+        // it; only the others are worked out, record by record.
+        const std::vector<NodePtr> exprs = key_exprs(sort_keys);
+        key_places_.clear();
+        std::vector<NodePtr> worked;
+        for (const NodePtr& e : exprs) {
+            const int place = record_place(e);
+            key_places_.push_back(place >= 0 ? place : -1 - int(worked.size()));
+            if (place < 0)
+                worked.push_back(e);
+        }
+        std::vector<Value> key(worked.size());
+        for (int r = 0; !worked.empty() && r < n; ++r) {
+            for (size_t k = 0; k < worked.size(); ++k) key[k] = eval_at(worked[k], r);
             keys.push_back(key);
         }
         // Each key compared by its rank among the key's values: a year's
         // stock sorted by product name compares whole numbers, not texts.
         std::vector<std::vector<std::int32_t>> ranks;
-        for (size_t i = 0; i < desc.size(); ++i) ranks.push_back(keys.ranks(int(i)));
+        for (const int place : key_places_)
+            ranks.push_back(place >= 0 ? rows_.ranks(place) : keys.ranks(-1 - place));
         auto before = [&](int a, int b) {
             for (size_t i = 0; i < desc.size(); ++i) {
                 const std::int32_t x = ranks[i][size_t(a)], y = ranks[i][size_t(b)];
@@ -694,16 +728,10 @@ private:
     bool groups_in_order(const std::vector<const SortKey*>& sort_keys, const std::vector<bool>& desc)
     {
         const int n = int(rows_.size());
-        std::vector<NodePtr> exprs;
-        for (const Group& g : t_.groups) exprs.push_back(g.key);
-        for (const SortKey* s : sort_keys) exprs.push_back(s->key);
+        const std::vector<NodePtr> exprs = key_exprs(sort_keys);
         // A key that is a field of the record is read from it as it stands.
         std::vector<int> places;
-        for (const NodePtr& e : exprs) {
-            const auto it = e && e->kind == Node::Kind::field ? in_.data.index.constFind(e->field_key())
-                                                              : in_.data.index.cend();
-            places.push_back(it == in_.data.index.cend() ? -1 : *it);
-        }
+        for (const NodePtr& e : exprs) places.push_back(record_place(e));
         std::vector<Value> prev(desc.size()), keys(desc.size());
         inst_.assign(size_t(levels_), {});
         inst_of_row_.assign(size_t(levels_), std::vector<int>(size_t(n), 0));
@@ -734,14 +762,17 @@ private:
         inst_.assign(size_t(levels_), {});
         inst_of_row_.assign(size_t(levels_), std::vector<int>(rows_.size(), 0));
         // The keys the sort worked out stand beside their records still.
-        const bool known = group_keys_known_ && group_keys_.size() == rows_.size();
+        const bool known = group_keys_known_ && int(key_places_.size()) >= levels_ &&
+                           (group_keys_.empty() || group_keys_.size() == rows_.size());
         std::vector<Value> prev(static_cast<size_t>(levels_)), keys(static_cast<size_t>(levels_));
         for (int r = 0; r < int(rows_.size()); ++r) {
             int changed = r == 0 ? 0 : levels_;
             if (known) {
                 // Told from the kept keys' words, without making the values.
                 for (int k = 0; r > 0 && k < levels_; ++k) {
-                    if (!group_keys_.same(size_t(r), size_t(r - 1), k)) {
+                    const int place = key_places_[size_t(k)];
+                    if (place >= 0 ? !rows_.same(size_t(r), size_t(r - 1), place)
+                                   : !group_keys_.same(size_t(r), size_t(r - 1), -1 - place)) {
                         changed = k;
                         break;
                     }

@@ -146,7 +146,9 @@ private:
         std::vector<std::uint64_t> nulls;      // a bit a record, set for a null (not mixed)
         Blocks<std::uint8_t> kinds;            // a kind a record (mixed)
         std::vector<QString> texts;
-        QHash<QString, int> text_index;
+        QHash<QString, int> text_index;  // the first texts' words
+        bool looking = true;             // a new text is looked for in the index
+        size_t looked = 0;
     };
     void start(int columns);
     void add(const Value& v, size_t row, int column);

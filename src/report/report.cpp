@@ -204,7 +204,7 @@ ReportResult lay_out_report(SharedState& state, const ReportRun& run)
         }
         BuiltQuery q;
         try {
-            q = build_query(tmpl, catalog, formulas, selection, group_selection);
+            q = build_query(tmpl, catalog, formulas, selection, group_selection, !run.by_record);
         } catch (const FormulaError& e) {
             return failed(state, r, "INVALID SELECTION\n" + e.message());
         }

@@ -56,6 +56,11 @@ struct ReportRun {
     std::vector<std::pair<QString, QString>> formulas;
     QString selection;        // record selection, e.g. "{bills.cash_no}=17"
     QString group_selection;  // groups of the innermost group kept
+    // The records are read one by one even where the server could sum them
+    // by group: a list whose innermost group is most often one record (a
+    // batch in stock) is read at the pace of its records, while summing it
+    // on the server first costs a group kept for each.
+    bool by_record = false;
 };
 
 struct ReportResult {

@@ -174,9 +174,13 @@ void read_column(const CursorReader::Piece& piece, int column, ColumnKind kind, 
 
 namespace {
 // Past this many different texts of a column, a new text is kept without
-// being looked for again: a column of texts that seldom repeat (a bill's
+// being put in the index: a column of texts that seldom repeat (a bill's
 // remark) does not pay for an index of them.
 constexpr int indexed_texts = 1 << 16;
+// From this many texts of a column, the index is dropped where nearly every
+// text looked for was new (a batch on every line of a stock list): each
+// look there costs a miss in a table as large as the column.
+constexpr size_t seldom_checked_from = 1 << 15;
 
 // The bytes a word needs, held as it differs from its column's first.
 int width_of(std::int64_t held)
@@ -237,13 +241,25 @@ void Rows::add(const Value& v, size_t row, int column)
 std::int64_t Rows::text_number(int column, const QString& text)
 {
     Column& c = cols_[size_t(column)];
-    const auto found = c.text_index.constFind(text);
-    if (found != c.text_index.constEnd())
-        return *found;
+    if (c.looking) {
+        ++c.looked;
+        const auto found = c.text_index.constFind(text);
+        if (found != c.text_index.constEnd())
+            return *found;
+    }
     const std::int64_t word = std::int64_t(c.texts.size());
     c.texts.push_back(text);
+    if (!c.looking)
+        return word;
     if (c.text_index.size() < indexed_texts)
         c.text_index.insert(text, int(word));
+    // At each power of two, a column whose texts were new in seven looks of
+    // eight is no longer looked in.
+    const size_t kept = c.texts.size();
+    if (kept >= seldom_checked_from && (kept & (kept - 1)) == 0 && kept * 8 > c.looked * 7) {
+        c.looking = false;
+        c.text_index = QHash<QString, int>();
+    }
     return word;
 }
 
@@ -497,9 +513,11 @@ bool Rows::same(size_t row, size_t other, int column) const
     const std::int64_t a = word_at(c, row), b = word_at(c, other);
     if (a == b)
         return true;
-    // Every value but a text is its word. A text looked up is held by one
-    // word; only texts kept past those may be the same under two.
-    if (kind != Value::Kind::text || a < indexed_texts || b < indexed_texts)
+    // Every value but a text is its word. The texts in the column's index
+    // (its first words) are each held by one word; only a text kept past
+    // those may be the same under two.
+    const std::int64_t indexed = c.text_index.size();
+    if (kind != Value::Kind::text || (a < indexed && b < indexed))
         return false;
     return c.texts[size_t(a)] == c.texts[size_t(b)];
 }
@@ -564,8 +582,6 @@ std::vector<std::int32_t> Rows::ranks(int column) const
     if (!c.mixed && c.kind == Value::Kind::text) {
         // Texts of one column: each kept text ranked once among the others,
         // a record's rank its text's (null before every text).
-        std::vector<int> order(c.texts.size());
-        std::iota(order.begin(), order.end(), 0);
         // A text of ASCII alone orders without regard to case as its
         // letters made small: those bytes are made once and compared, the
         // first eight at once, the text itself only between two that differ
@@ -585,13 +601,29 @@ std::vector<std::int32_t> Rows::ranks(int column) const
             const int s = QString::compare(x, y, Qt::CaseSensitive);
             return s < 0 ? -1 : (s > 0 ? 1 : 0);
         };
-        std::sort(order.begin(), order.end(), [&](int a, int b) { return cmp(a, b) < 0; });
+        // The texts are sorted with their first eight bytes beside them:
+        // most comparisons read those alone, not the texts a year's stock
+        // list holds all over its memory.
+        struct Keyed {
+            std::uint64_t first;
+            int text;
+            bool plain;
+        };
+        std::vector<Keyed> order(c.texts.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = {lowered.first(i), int(i), lowered.plain(i)};
+        auto keyed_cmp = [&](const Keyed& a, const Keyed& b) {
+            if (a.plain && b.plain && a.first != b.first)
+                return a.first < b.first ? -1 : 1;
+            return cmp(a.text, b.text);
+        };
+        std::sort(order.begin(), order.end(),
+                  [&](const Keyed& a, const Keyed& b) { return keyed_cmp(a, b) < 0; });
         std::vector<std::int32_t> rank_of(c.texts.size(), 0);
         std::int32_t rank = 1;
         for (size_t i = 0; i < order.size(); ++i) {
-            if (i > 0 && cmp(order[i - 1], order[i]) != 0)
+            if (i > 0 && keyed_cmp(order[i - 1], order[i]) != 0)
                 ++rank;
-            rank_of[size_t(order[i])] = rank;
+            rank_of[size_t(order[i].text)] = rank;
         }
         for (size_t r = 0; r < n; ++r)
             out[r] = kind_at(c, r) == Value::Kind::null ? 0 : rank_of[size_t(word_at(c, r))];

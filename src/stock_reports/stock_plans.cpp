@@ -223,6 +223,7 @@ StockPlan plan_current_stock(const StockCriteria& c, bool accounted_only)
     add_value_formulas(run, basis, Source::inventory, l);
     run.selection = selection;
     run.group_selection = t.group_selection;
+    run.by_record = c.depth == Depth::product_packing_batch;  // a batch is most often one record
     p.print_setup = true;
     return p;
 }
@@ -255,6 +256,7 @@ StockPlan plan_stock_as_on(const StockCriteria& c)
     run.formulas = {{"co_name", QString()}, {"hd1", formula_text(p.heading)}};
     add_value_formulas(run, basis, Source::stock_as_on, l);
     run.group_selection = t.group_selection;
+    run.by_record = c.depth == Depth::product_packing_batch;  // a batch is most often one record
     return p;
 }
 

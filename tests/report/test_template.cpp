@@ -813,7 +813,13 @@ TEST(report_rows, RanksOrderAsTheValuesCompare)
     for (int i = 0; i < 70000; ++i) many.push_back({Value::of_text(QString("BATCH %1").arg(i, 6, 10, QChar('0')))});
     many.push_back({Value::of_text("batch 069999")});
     many.push_back({Value::of_text("BATCH 069999")});
+    // Texts new at nearly every look are no longer looked for: a copy of
+    // one of the first is kept apart too, and is still the same value.
+    many.push_back({Value::of_text("BATCH 000005")});
     const std::vector<std::int32_t> r = many.ranks(0);
+    EXPECT_EQ(r[70002], r[5]);
+    EXPECT_TRUE(many.same(70002, 5, 0));
+    EXPECT_FALSE(many.same(70002, 6, 0));
     EXPECT_EQ(r[70001], r[69999]);
     EXPECT_TRUE(many.same(70001, 69999, 0));
     EXPECT_FALSE(many.same(70000, 69999, 0));

@@ -221,6 +221,48 @@ TEST_F(StockStatements, ProductsOfOneNameFromTwoMakersAreNotMerged)
     }
 }
 
+// A list by batch is read record by record; summed on the server by group
+// it prints the same lines: a batch taken in twice one line of both, the
+// names in their order whatever their case, the threshold on each batch.
+TEST_F(StockStatements, AListByBatchPrintsAsWhenReadGrouped)
+{
+    db().run_sql("insert into medicines (mcode, mname, packing, man) values (3, 'o''neil''s syrup', 10, 2)");
+    const QString row =
+        "insert into inventory (code, op, vdate, mcode, supcode, batch, exp_dt, p_sqty, p_fqty, packing, "
+        "p_rate, p_tax, tax_rate, tax_type, mrp_in, rate, un_act, stk_status, modify) "
+        "values (?, 3, ?, ?, 301, ?, ?, ?, 0, 10, 60, 5, 5, 1, 100, 10, 0, 1, 0)";
+    db().run_sql(row, {3, QDate(2026, 3, 5), 1, "B1", QDate(2026, 3, 1), 1});
+    db().run_sql(row, {4, QDate(2026, 3, 5), 3, "b9", QDate(2027, 1, 1), 2});
+    StockCriteria current;
+    current.basis = ValueBasis::landed_cost;
+    StockCriteria above = current;
+    above.threshold = Threshold::quantity;
+    above.threshold_text = "9";
+    struct Case {
+        const char* what;
+        StockPlan plan;
+    };
+    std::vector<Case> cases = {{"current stock", plan_current_stock(current, false)},
+                               {"current stock over 9 units", plan_current_stock(above, false)}};
+    for (StockCriteria on : {current, above}) {
+        on.as_on_text = "31/03/26";
+        cases.push_back(
+            {on.threshold == Threshold::none ? "as on" : "as on, over 9 units", plan_stock_as_on(on)});
+    }
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.plan.run.by_record);
+        const QStringList by_record = printed_rows(show(c.plan));
+        c.plan.run.by_record = false;
+        const QStringList grouped = printed_rows(show(c.plan));
+        EXPECT_EQ(by_record, grouped);
+        const QString joined = by_record.join('|');
+        EXPECT_EQ(by_record.filter(QRegularExpression("^P 10 B1 ")).size(), 1) << joined.toStdString();
+        EXPECT_LT(joined.indexOf("|o'neil's syrup"), joined.indexOf("|P "));
+        EXPECT_LT(joined.indexOf("|P "), joined.indexOf("|Q "));
+    }
+}
+
 TEST_F(StockStatements, CurrentStockCriteria)
 {
     // Defaults: both batches, the draft layout on 8.5 x 12 in at 114.
