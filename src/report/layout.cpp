@@ -664,7 +664,8 @@ private:
                 sort_keys.push_back(&s);
         }
         band_level_ = -1;
-        // The keys of every record, held as compactly as the records.
+        // The keys that are not fields of the record, worked out for every
+        // record and held as compactly as the records.
         Rows keys;
         std::vector<bool> desc;
         for (const Group& g : t_.groups) {

@@ -148,7 +148,7 @@ private:
         std::vector<QString> texts;
         QHash<QString, int> text_index;  // the first texts' words
         bool looking = true;             // a new text is looked for in the index
-        size_t looked = 0;
+        size_t looked = 0;               // texts looked for in the index
     };
     void start(int columns);
     void add(const Value& v, size_t row, int column);
