@@ -164,7 +164,8 @@ CursorReader::Piece CursorReader::whole(Db& db, const QString& sql, const QVaria
     return p;
 }
 
-CursorReader::CursorReader(Db& db, const QString& sql, const QVariantList& params) : conn_(connection_of(db))
+CursorReader::CursorReader(Db& db, const QString& sql, const QVariantList& params, bool in_index_order)
+    : conn_(connection_of(db))
 {
     own_transaction_ = PQtransactionStatus(conn_) == PQTRANS_IDLE;
     if (own_transaction_)
@@ -176,15 +177,29 @@ CursorReader::CursorReader(Db& db, const QString& sql, const QVariantList& param
         const BoundTexts bound(params);
         // Every row is read: the server would plan a cursor for a tenth of its
         // rows and read a year's bill lines grouped by an index, in the order of
-        // the groups, rather than by one pass over the table. In the caller's
-        // transaction the caller's own setting comes back when the reading ends.
-        if (!own_transaction_) {
-            std::unique_ptr<pg_result, Piece::Free> before(
-                PQexec(conn_, "SELECT current_setting('cursor_tuple_fraction')"), Piece::Free());
-            check(before.get(), PGRES_TUPLES_OK);
-            callers_fraction_ = PQgetvalue(before.get(), 0, 0);
+        // the groups, rather than by one pass over the table. Rows in an
+        // index's order are not sorted: the server would take a month's bills
+        // by a bitmap of their days and sort them, a sort that grows faster
+        // than the month and holds back the first piece. In the caller's
+        // transaction the caller's own settings come back when the reading ends.
+        std::vector<const char*> names{"cursor_tuple_fraction"};
+        QByteArray set = "SET LOCAL cursor_tuple_fraction = 1";
+        if (in_index_order) {
+            names.insert(names.end(), {"enable_sort", "enable_incremental_sort"});
+            set += "; SET LOCAL enable_sort = off; SET LOCAL enable_incremental_sort = off";
         }
-        run("SET LOCAL cursor_tuple_fraction = 1");
+        if (!own_transaction_) {
+            for (const char* name : names) {
+                const char* values[] = {name};
+                std::unique_ptr<pg_result, Piece::Free> before(
+                    PQexecParams(conn_, "SELECT current_setting($1)", 1, nullptr, values, nullptr, nullptr,
+                                 0),
+                    Piece::Free());
+                check(before.get(), PGRES_TUPLES_OK);
+                callers_settings_.emplace_back(name, PQgetvalue(before.get(), 0, 0));
+            }
+        }
+        run(set.constData());
         const QByteArray declare = "DECLARE tarvo_report_rows NO SCROLL CURSOR FOR " + numbered_marks(sql);
         Piece::Free free;
         std::unique_ptr<pg_result, Piece::Free> r(
@@ -211,7 +226,7 @@ CursorReader::~CursorReader()
     } else if (PQtransactionStatus(conn_) == PQTRANS_INTRANS) {
         if (open_)
             PQclear(PQexec(conn_, "CLOSE tarvo_report_rows"));
-        give_back_fraction();
+        give_back_settings();
     }
 }
 
@@ -286,20 +301,19 @@ void CursorReader::finish()
         run("COMMIT");
         own_transaction_ = false;
     } else {
-        give_back_fraction();
+        give_back_settings();
     }
 }
 
-void CursorReader::give_back_fraction()
+void CursorReader::give_back_settings()
 {
-    if (callers_fraction_.isEmpty())
-        return;
-    const char* values[] = {callers_fraction_.constData()};
-    std::unique_ptr<pg_result, Piece::Free> r(
-        PQexecParams(conn_, "SELECT set_config('cursor_tuple_fraction', $1, true)", 1, nullptr, values, nullptr,
-                     nullptr, 0),
-        Piece::Free());
-    callers_fraction_.clear();
+    for (const auto& [name, value] : callers_settings_) {
+        const char* values[] = {name, value.constData()};
+        std::unique_ptr<pg_result, Piece::Free> r(
+            PQexecParams(conn_, "SELECT set_config($1, $2, true)", 2, nullptr, values, nullptr, nullptr, 0),
+            Piece::Free());
+    }
+    callers_settings_.clear();
 }
 
 void CursorReader::run(const char* sql)

@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 struct pg_conn;
 struct pg_result;
@@ -41,8 +43,12 @@ public:
     };
 
     // `sql` with `?` marks, bound to `params` as every statement of the
-    // program is; throws DbError.
-    CursorReader(Db& db, const QString& sql, const QVariantList& params);
+    // program is; throws DbError. `in_index_order`: an index of the rows is
+    // in the statement's order (a report's bills by day, kind and number),
+    // and the server walks it rather than sorting a month's rows before it
+    // hands over the first; each next piece is then made while the last is
+    // taken in.
+    CursorReader(Db& db, const QString& sql, const QVariantList& params, bool in_index_order = false);
     // Every row of a statement no cursor can take (one that also writes, as
     // a work table's fill returning its lines), as one piece, in the
     // caller's transaction or none; bound and thrown as above. For results
@@ -76,8 +82,8 @@ public:
 private:
     void run(const char* sql);
     void check(const pg_result* r, int wanted);
-    // Sets the caller's planning setting back (a reading in the caller's transaction).
-    void give_back_fraction();
+    // Sets the caller's planning settings back (a reading in the caller's transaction).
+    void give_back_settings();
 
     // Waits for every result of the statement sent ahead; returns the first.
     pg_result* drain();
@@ -88,7 +94,7 @@ private:
     bool has_ahead_ = false;
     bool own_transaction_ = false;
     bool open_ = false;
-    QByteArray callers_fraction_;
+    std::vector<std::pair<const char*, QByteArray>> callers_settings_;
 };
 
 }  // namespace tarvo

@@ -501,6 +501,7 @@ BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
         if (!order_by.isEmpty()) {
             sql += " ORDER BY " + order_by.join(", ");
             params += order_params;
+            q.in_index_order = kept_rows && order_params.isEmpty();
         }
     } else if (!work_order.isEmpty()) {
         sql += " ORDER BY " + work_order.join(", ");

@@ -178,6 +178,10 @@ struct BuiltQuery {
     std::vector<QString> fields;
     std::vector<QString> types;
     Rollup rollup;
+    // The rows are a kept summary's, each a group, in the order of its own
+    // index (a sale bill's day, kind and number): the server walks the
+    // index and sorts nothing.
+    bool in_index_order = false;
 };
 
 // The columns and types of every table of the template's data source, as

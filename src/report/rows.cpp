@@ -776,7 +776,7 @@ DataSet fetch(Db& db, const BuiltQuery& q, const ProgressStep& progress)
     std::vector<std::int64_t> words;
     std::vector<std::uint8_t> present;
 
-    CursorReader reader(db, q.sql, q.params);
+    CursorReader reader(db, q.sql, q.params, q.in_index_order);
     if (progress && !progress(0, 0))
         throw ReportCancelled{};
     const int wanted = piece_rows();

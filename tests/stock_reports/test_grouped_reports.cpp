@@ -177,14 +177,15 @@ TEST_F(GroupedReports, TheKeptRowsOfABillReportComeInTheirIndexsOrder)
             build_query(t, read_catalog(db(), t), formulas, parse_formula(c.selection), nullptr, true);
         ASSERT_TRUE(q.sql.contains("bill_sums")) << c.tmpl;
         ASSERT_LE(q.params.size(), 8) << c.tmpl;
+        EXPECT_TRUE(q.in_index_order) << c.tmpl;
         QString numbered;
         int mark = 0;
         for (const QChar ch : q.sql) numbered += ch == '?' ? "$" + QString::number(++mark) : QString(ch);
         QStringList values;
         for (const QVariant& v : q.params) values << v.toString();
         db().begin();
-        // A few rows would be sorted rather than read through an index:
-        // only the lack of an index in the order makes the plan sort.
+        // Planned as the reading plans rows in an index's order: only the
+        // lack of an index in the order makes the plan sort.
         db().run_sql("set local enable_sort = off");
         db().run_sql("set local enable_incremental_sort = off");
         const QString plan = db().scalar("select pg_temp.plan_of(?, string_to_array(?, chr(1)))",

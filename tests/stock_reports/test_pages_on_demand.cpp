@@ -338,28 +338,36 @@ TEST_F(PagesOnDemand, ACancelledOrFailedReadingLeavesNothingBehind)
 
 // A reading plans its statement for every row it reads, not for the tenth
 // of them the server assumes of a cursor (a year's bill lines were read
-// grouped through an index in the order of the groups); in the caller's
-// transaction, read whole or cancelled, the caller's own setting is left
-// as it was.
+// grouped through an index in the order of the groups), and rows in an
+// index's order are read through it, not sorted; in the caller's
+// transaction, read whole or cancelled, the caller's own settings are left
+// as they were.
 TEST_F(PagesOnDemand, AReadingIsPlannedForEveryRow)
 {
     struct Case {
         const char* what;
         bool in_callers_transaction;
         bool cancelled;
+        bool in_index_order;
     };
     const Case cases[] = {
-        {"alone", false, false},
-        {"in the caller's transaction", true, false},
-        {"cancelled in the caller's transaction", true, true},
+        {"alone", false, false, false},
+        {"in the caller's transaction", true, false, false},
+        {"cancelled in the caller's transaction", true, true, false},
+        {"in an index's order, alone", false, false, true},
+        {"in an index's order, in the caller's transaction", true, false, true},
+        {"in an index's order, cancelled in the caller's transaction", true, true, true},
     };
     PieceSize size(2);
     BuiltQuery q;
-    q.sql = "SELECT current_setting('cursor_tuple_fraction') FROM generate_series(1, 9)";
-    q.fields = {"fraction"};
-    q.types = {"text"};
+    q.sql =
+        "SELECT current_setting('cursor_tuple_fraction'), current_setting('enable_sort'), "
+        "current_setting('enable_incremental_sort') FROM generate_series(1, 9)";
+    q.fields = {"fraction", "sort", "incremental_sort"};
+    q.types = {"text", "text", "text"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        q.in_index_order = c.in_index_order;
         if (c.in_callers_transaction) {
             db().begin();
             db().run_sql("set local cursor_tuple_fraction = 0.25");
@@ -374,13 +382,21 @@ TEST_F(PagesOnDemand, AReadingIsPlannedForEveryRow)
         } else {
             const DataSet d = fetch(db(), q, step);
             ASSERT_EQ(d.rows.size(), 9u);
-            for (size_t r = 0; r < d.rows.size(); ++r) EXPECT_EQ(d.rows.at(r, 0).as_text(), "1") << "row " << r;
+            const char* sorting = c.in_index_order ? "off" : "on";
+            for (size_t r = 0; r < d.rows.size(); ++r) {
+                EXPECT_EQ(d.rows.at(r, 0).as_text(), "1") << "row " << r;
+                EXPECT_EQ(d.rows.at(r, 1).as_text(), sorting) << "row " << r;
+                EXPECT_EQ(d.rows.at(r, 2).as_text(), sorting) << "row " << r;
+            }
         }
         if (c.in_callers_transaction) {
             EXPECT_EQ(db().scalar("show cursor_tuple_fraction").toString(), "0.25");
+            EXPECT_EQ(db().scalar("show enable_sort").toString(), "on");
+            EXPECT_EQ(db().scalar("show enable_incremental_sort").toString(), "on");
             db().rollback();
         }
         EXPECT_EQ(db().scalar("show cursor_tuple_fraction").toString(), "0.1");
+        EXPECT_EQ(db().scalar("show enable_sort").toString(), "on");
     }
 }
 
