@@ -320,6 +320,10 @@ std::optional<KeptReading> kept_reading(const Template& t, const FieldCatalog& c
                 break;
             case ReportGrouping::by_its_keys:
                 r = read_by_its_keys(k, catalog, formulas, selection, plan);
+                if (r) {
+                    const auto period = sales_period_of(selection, k.rows);
+                    r->days_bounded = period && period->from.isValid() && period->until.isValid();
+                }
                 break;
             case ReportGrouping::products_over_whole_months:
                 r = read_products_over_whole_months(k, catalog, formulas, selection, plan, scope);

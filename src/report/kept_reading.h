@@ -23,6 +23,7 @@ struct KeptReading {
     QString lines;                 // how many rows a row read stands for
     bool selects_inside = false;   // the selection is applied within `from`
     bool rows_are_groups = false;  // a kept row is a group as it stands
+    bool days_bounded = false;     // the selection holds the rows to a first and a last day
 };
 
 // The first kept summary the data file has that serves the template's

@@ -484,6 +484,7 @@ BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
             order_by.clear();
             order_params.clear();
         }
+        const qsizetype group_terms = order_by.size();
         // The sort keys the layout can read from a grouped row, as it reads them.
         for (const SortKey& s : t.sort) {
             if (!ordered)
@@ -501,7 +502,12 @@ BuiltQuery build_query(const Template& t, const FieldCatalog& catalog,
         if (!order_by.isEmpty()) {
             sql += " ORDER BY " + order_by.join(", ");
             params += order_params;
-            q.in_index_order = kept_rows && order_params.isEmpty();
+            // Only the groups' own keys over a span of days: a sort key after
+            // them is sorted by the server over the index's order, and rows
+            // picked from every day are fewer to sort than to walk the
+            // index for.
+            q.in_index_order = kept_rows && kept->days_bounded && order_params.isEmpty() &&
+                               order_by.size() == group_terms;
         }
     } else if (!work_order.isEmpty()) {
         sql += " ORDER BY " + work_order.join(", ");

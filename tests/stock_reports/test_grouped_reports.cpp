@@ -195,6 +195,29 @@ TEST_F(GroupedReports, TheKeptRowsOfABillReportComeInTheirIndexsOrder)
         EXPECT_FALSE(plan.contains("Sort\"")) << c.tmpl << ": " << plan.toStdString();
         EXPECT_TRUE(plan.contains("bill_sums_order")) << c.tmpl << ": " << plan.toStdString();
     }
+    // Not in the index's order alone, or not over a span of days: the server
+    // is left to sort, rather than walk the whole index for a few rows.
+    const Template bills = load_template(tarvo::test::source_dir() + "/reports/sal_rpts/sal_bil_sum.rpt");
+    Template sorted_after = bills;
+    sorted_after.sort = {SortKey{parse_formula("{bills.cash_no}"), true}};
+    const struct {
+        const Template& t;
+        const char* selection;
+    } others[] = {
+        {sorted_after, "{bills.cash_no}>0 and {bills.inv_date} >= Date(2025,04,01) and {bills.inv_date} < "
+                       "Date(2026,04,01)"},
+        {bills, "{bills.cash_no} = 7"},
+        {bills, "{bills.cash_no}>0 and {bills.inv_date} >= Date(2025,04,01)"},
+    };
+    for (const auto& c : others) {
+        std::map<QString, NodePtr> formulas = c.t.formulas;
+        formulas["hd1"] = parse_formula("'Sales'");
+        formulas["co_name"] = parse_formula("''");
+        const BuiltQuery q =
+            build_query(c.t, read_catalog(db(), c.t), formulas, parse_formula(c.selection), nullptr, true);
+        ASSERT_TRUE(q.sql.contains("bill_sums")) << c.selection;
+        EXPECT_FALSE(q.in_index_order) << c.selection;
+    }
 }
 
 // A sum printed in several bands (a bill's line and the grand total, the
