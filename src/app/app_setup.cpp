@@ -28,6 +28,9 @@ bool printed_use(int argc, char** argv, const char* use)
 QString prepare_workstation(const QString& app_path, const DemoMaker& make_demo, QStringList* left_alone)
 {
     QStringList refused;
+    // The step at which the data server went away: the steps after it
+    // are not tried, and the start says so once.
+    QString lost_at;
     // Each step on its own: one refused leaves the others done. Its words
     // are the program's (which step, who held what it needed), never the
     // server's, which may quote a statement.
@@ -36,6 +39,10 @@ QString prepare_workstation(const QString& app_path, const DemoMaker& make_demo,
             body();
         } catch (const DbError& e) {
             log_passed_over("a step of the workstation's start", e);
+            if (e.connection_lost()) {
+                lost_at = what;
+                throw;
+            }
             const QString own = program_words(e);
             refused << what + ": " + (own.isEmpty() ? "THE SERVER REFUSED IT (" + e.sqlstate() + ")" : own);
         }
@@ -74,6 +81,9 @@ QString prepare_workstation(const QString& app_path, const DemoMaker& make_demo,
     } catch (const ServerError& e) {
         return QString::fromStdString(e.what()) + "\n" + e.output().right(1500);
     } catch (const DbError& e) {
+        if (!lost_at.isEmpty())
+            return "THE DATA SERVER WAS LOST AT THE STEP " + lost_at +
+                   ". START THE PROGRAM AGAIN ONCE THE SERVER IS RUNNING.";
         log_passed_over("the workstation's start", e);
         const QString own = program_words(e);
         return own.isEmpty() ? "THE DATA SERVER REFUSED THE START (" + e.sqlstate() + ")" : own;

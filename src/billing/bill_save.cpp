@@ -138,19 +138,18 @@ void save_new_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, SavedBi
     stamp += QVariantList{int_array(r.line_codes), int_array(r.line_codes)};
     stamp += held_params({m.op, r.user_id, r.slot, 0});
     // Each line's share of the bill's VAT is written with its stamp, which
-    // makes it a sale that the kept sums take at its value.
+    // makes it a sale that the kept sums take at its value. The SAVE's mark
+    // goes with it (Db::mark_commit_call).
     const QVariantMap stamped =
         t.rows(QString("with b as (update bills set %1 = ?, %2, vat_share = v.share from (%4) v "
                        "where v.code = bills.code and bills.code = any(?::int[]) and %3 returning 1) "
-                       "select (select count(*) from b) as lines, "
-                       "pg_catalog.pg_current_xact_id()::text::bigint as xid")
+                       "select (select count(*) from b) as lines, %5 as marked")
                    .arg(column, QString(stamp_columns).trimmed(), held_condition(m, "bills"),
-                        line_vat_shares("b.code = any(?::int[])", "0")),
-               stamp)
+                        line_vat_shares("b.code = any(?::int[])", "0"), t.mark_commit_call()),
+               stamp + t.take_commit_mark())
             .front();
     if (stamped.value("lines").toLongLong() != qlonglong(r.line_codes.size()))
         throw StampMissed{};
-    t.note_xid(stamped.value("xid").toLongLong());
 
     const int notes = r.return_codes.empty() ? 0 : 1;
     const QString sql =
@@ -297,7 +296,7 @@ bool wait_for_flush(Db& db)
             return true;
         }
         if (e.connection_lost())
-            return flush_lost_commit(db, db.noted_xid());
+            return flush_lost_commit(db);
         log_passed_over("the flush after a SAVE", e);
     }
     return true;
@@ -437,7 +436,7 @@ SaveOutcome save_bill(Db& db, const SaleBillMember& m, const SaveRequest& r)
             } else {
                 save_new_bill(t, m, r, o.bill);
             }
-            t.note_written(series_of(m) + " " + QString::number(o.bill.bill_no));
+            t.note_written(series_of(m));
             if (m.posting.step)
                 m.posting.step(t, m, o.bill);
         });

@@ -260,6 +260,9 @@ void grant_rights(Db& o, const QString& owner, const QString& group)
     // The record of a release ("YOUR BILL WAS RELEASED"): the release's
     // own function writes it.
     owners_to_write << "public.released_marks";
+    // A transaction's mark: each role writes its own through the mark's
+    // function, so no one can hold or change another's.
+    owners_to_write << "public.commit_marks";
     o.run_sql("revoke insert, update, delete, truncate on " + owners_to_write.join(", ") + " from " + g);
     o.run_sql("revoke all on public.user_verifiers, public.tarvo_schema from " + g);
     // A key is taken by nextval (USAGE), and a user's backup reads where
@@ -422,6 +425,9 @@ OwnersPart secure_as_owner(Db& o, const Securing& how, int wait_ms)
         o.run_sql("delete from public.released_marks m where m.released_at > pg_catalog.clock_timestamp() "
                   "or m.released_at < pg_catalog.clock_timestamp() - interval '1 day' "
                   "or not exists (select 1 from public.users u where u.userid = m.userid)");
+        // A mark is asked after within moments of its COMMIT: a week-old one
+        // is of a connection long gone.
+        o.run_sql("delete from public.commit_marks where made < pg_catalog.clock_timestamp() - interval '7 days'");
         move_verifiers(o, how);
         if (!how.super_verifier.isEmpty())
             o.run_sql(

@@ -18,6 +18,7 @@
 #include <poll.h>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QUuid>
 #include <optional>
 #include <set>
 
@@ -76,6 +77,12 @@ DbError connect_error(const DbError& found)
     const QString& words = found.message();
     if (!words.contains("FATAL:"))
         return DbError(connect_failed_state, words);
+    // The server ending the session as it let it in: a stop (57P01), or a
+    // restart after another of its processes crashed (57P02).
+    if (words.contains("terminating connection due to administrator command"))
+        return DbError("57P01", words);
+    if (words.contains("terminating connection because of crash of another server process"))
+        return DbError("57P02", words);
     if (words.contains("the database system is starting up") ||
         words.contains("the database system is shutting down") ||
         words.contains("the database system is not yet accepting connections") ||
@@ -162,9 +169,18 @@ bool DbError::connection_lost() const
 
 // ---- Recordset ----
 
-Recordset::Recordset(std::unique_ptr<QSqlQuery> q) : q_(std::move(q)), fields_(q_->record())
+Recordset::Recordset(std::unique_ptr<QSqlQuery> q, Db& db) : q_(std::move(q)), db_(&db), fields_(q_->record())
+{
+    fetch();
+}
+
+void Recordset::fetch()
 {
     eof_ = !q_->next();
+    // The driver reads the rows as the server sends them: a false next()
+    // is the end of the rows only when nothing stopped them.
+    if (eof_ && q_->lastError().isValid())
+        throw db_->reading_failure(*q_, false);
 }
 Recordset::Recordset(Recordset&&) noexcept = default;
 Recordset& Recordset::operator=(Recordset&&) noexcept = default;
@@ -173,7 +189,7 @@ Recordset::~Recordset() = default;
 void Recordset::move_next()
 {
     if (!eof_)
-        eof_ = !q_->next();
+        fetch();
 }
 
 QVariant Recordset::value(const QString& column) const
@@ -222,7 +238,8 @@ Db Db::open(const ConnParams& p)
         // whatever the database's or the role's settings say.
         // The session's program name says which workstation it is
         // ("tarvo@COUNTER2"): who holds the data file busy is told by it.
-        QString options = "connect_timeout=10;application_name=" + application_name_of_program();
+        db.conn_key_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QString options = "connect_timeout=10;application_name=" + application_name_of_program();
         // A server on another workstation is reached over the shop's
         // network: encrypted, or not at all, and the password proved by
         // SCRAM bound to that encrypted channel (SCRAM-SHA-256-PLUS). A
@@ -271,9 +288,16 @@ void Db::learn_session(const QString& settings)
     if (PGconn* conn = libpq_of(name_))
         session_pid_ = PQbackendPID(conn);
     const auto r = rows("select " + settings +
-                        "backend_start::text as session_start "
+                        "backend_start::text as session_start, "
+                        // Looked up without naming the schema, which a
+                        // role without its use could not name.
+                        "exists (select 1 from pg_catalog.pg_proc p join pg_catalog.pg_namespace n "
+                        "on n.oid = p.pronamespace where n.nspname = 'public' and p.proname = "
+                        "'tarvo_mark_commit' and pg_catalog.has_schema_privilege(n.oid, 'usage') "
+                        "and pg_catalog.has_function_privilege(p.oid, 'execute')) as keeps_marks "
                         "from pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid())");
     session_start_ = r.empty() ? QString() : r[0].value("session_start").toString();
+    keeps_marks_ = !r.empty() && r[0].value("keeps_marks").toBool();
 }
 
 Db::Db(Db&& o) noexcept
@@ -282,7 +306,8 @@ Db::Db(Db&& o) noexcept
       lost_words_(std::move(o.lost_words_)), restore_failed_at_(o.restore_failed_at_),
       reconnection_(std::move(o.reconnection_)), session_pid_(o.session_pid_),
       session_start_(std::move(o.session_start_)), lost_session_start_(std::move(o.lost_session_start_)),
-      written_(std::move(o.written_)), xid_(o.xid_), untold_(std::move(o.untold_)), wait_(std::move(o.wait_)),
+      written_(std::move(o.written_)), conn_key_(std::move(o.conn_key_)), keeps_marks_(o.keeps_marks_),
+      mark_(std::move(o.mark_)), untold_(std::move(o.untold_)), wait_(std::move(o.wait_)),
       waiting_(o.waiting_)
 {
     o.name_.clear();
@@ -307,7 +332,9 @@ Db& Db::operator=(Db&& o) noexcept
         session_start_ = std::move(o.session_start_);
         lost_session_start_ = std::move(o.lost_session_start_);
         written_ = std::move(o.written_);
-        xid_ = o.xid_;
+        conn_key_ = std::move(o.conn_key_);
+        keeps_marks_ = o.keeps_marks_;
+        mark_ = std::move(o.mark_);
         untold_ = std::move(o.untold_);
         wait_ = std::move(o.wait_);
         waiting_ = o.waiting_;
@@ -415,6 +442,10 @@ void Db::restore()
             // asks who else is logged on as this user.
             end_lost_session(fresh, session_pid_, session_start_);
             fresh.lost_session_start_ = session_start_;
+            // The marks of this connection's transactions go on under its
+            // key, the last one's among them.
+            fresh.conn_key_ = conn_key_;
+            fresh.mark_ = mark_;
             if (way->after) {
                 try {
                     way->after(fresh);
@@ -540,7 +571,15 @@ void Db::drop_statements()
 
 Recordset Db::open_query(const QString& sql, const QVariantList& params)
 {
-    return Recordset(prepare_and_run(sql, params));
+    return Recordset(prepare_and_run(sql, params), *this);
+}
+
+DbError Db::reading_failure(QSqlQuery& q, bool kept)
+{
+    const DbError e = failure(q.lastError());
+    if (kept && !lost_)
+        finish_kept(q);
+    return e;
 }
 
 int Db::run_sql(const QString& sql, const QVariantList& params)
@@ -557,10 +596,16 @@ QVariant Db::scalar(const QString& sql, const QVariantList& params)
 {
     if (params.isEmpty()) {
         auto q = prepare_and_run(sql, params);
-        return q->next() ? exact_value(q->value(0), q->record().field(0)) : QVariant();
+        if (q->next())
+            return exact_value(q->value(0), q->record().field(0));
+        if (q->lastError().isValid())
+            throw reading_failure(*q, false);
+        return QVariant();
     }
     QSqlQuery& q = run_prepared(sql, params);
-    const QVariant v = q.next() ? exact_value(q.value(0), q.record().field(0)) : QVariant();
+    if (!q.next() && q.lastError().isValid())
+        throw reading_failure(q, true);
+    const QVariant v = q.isValid() ? exact_value(q.value(0), q.record().field(0)) : QVariant();
     finish_kept(q);
     return v;
 }
@@ -583,6 +628,8 @@ std::vector<QVariantMap> Db::rows(const QString& sql, const QVariantList& params
         for (int i = 0; i < r.count(); ++i) m.insert(r.fieldName(i), exact_value(q->value(i), r.field(i)));
         out.push_back(std::move(m));
     }
+    if (q->lastError().isValid())
+        throw reading_failure(*q, !own);
     if (own)
         q->finish();
     else
@@ -595,7 +642,40 @@ void Db::begin()
     run_sql("begin");
     in_tx_ = true;
     written_.clear();
-    xid_ = 0;
+    mark_ = CommitMark{};
+}
+
+QString Db::mark_commit_call() const
+{
+    return keeps_marks_ && !params_.read_only ? QStringLiteral("public.tarvo_mark_commit(?::uuid, ?::uuid)")
+                                              : QStringLiteral("true");
+}
+
+QVariantList Db::take_commit_mark()
+{
+    if (!keeps_marks_ || params_.read_only)
+        return {};
+    mark_.conn = conn_key_;
+    mark_.mark = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    mark_.lost_pid = session_pid_;
+    mark_.lost_start = session_start_;
+    return {mark_.conn, mark_.mark};
+}
+
+bool Db::mark_commit()
+{
+    if (!mark_.mark.isEmpty())
+        return true;
+    const QVariantList values = take_commit_mark();
+    // A transaction that wrote has an id; one that did not has nothing to
+    // ask after, and writes no mark.
+    const bool wrote = scalar("select case when pg_catalog.pg_current_xact_id_if_assigned() is null then false "
+                              "else " + mark_commit_call() + " end",
+                              values)
+                           .toBool();
+    if (!wrote)
+        mark_ = CommitMark{};
+    return wrote;
 }
 
 void Db::commit()
@@ -652,29 +732,27 @@ namespace {
 
 enum class CommitFate { committed, not_committed, unknown };
 
-CommitFate fate_of(const QString& status)
+// What became of the transaction that wrote `mark` on `db`, whose COMMIT's
+// answer `db` lost: asked on `db` opened again, or where it has no way back
+// on a connection opened for the question, while the server cannot be
+// reached for at most `commit_fate_wait_ms`. A word for the user met while
+// `db` opened again (its marks released meanwhile) is kept in `notice`.
+//
+// The lost session may still stand, its COMMIT under way (the server has
+// not yet seen its connection go): it is ended, and the mark is looked for
+// only once it is gone, by a statement of its own, whose snapshot then
+// holds whatever that session committed. The statement writes to the
+// server's log and commits with the flush, which puts the transaction on
+// disk if it is there (flush_lost_commit). A mark is the transaction's own
+// (a key no other connection writes, a value made for it alone): a server
+// that stopped before the transaction reached its disk may hand out its id
+// again, never its mark.
+CommitFate learn_commit_fate(Db& db, const Db::CommitMark& mark, std::optional<DbError>& notice)
 {
-    if (status == "committed")
-        return CommitFate::committed;
-    // Aborted, or a transaction the server no longer runs nor knows
-    // (null: so old a transaction is no longer kept).
-    return status == "aborted" ? CommitFate::not_committed : CommitFate::unknown;
-}
-
-// What became of transaction `xid`, whose COMMIT's answer `db` lost: asked
-// on `db` opened again, or where it has no way back on a connection opened
-// for the question, while the server cannot be reached for at most
-// `commit_fate_wait_ms`. A word for the user met while `db` opened again
-// (its marks released meanwhile) is kept in `notice`. With `flush`, the
-// question is asked by a statement that writes to the server's log and
-// commits with the flush, which puts the transaction on disk if it is there
-// (flush_lost_commit).
-CommitFate learn_commit_fate(Db& db, long long xid, std::optional<DbError>& notice, bool flush = false)
-{
+    if (mark.mark.isEmpty())
+        return CommitFate::unknown;
     QElapsedTimer waited;
     waited.start();
-    const int lost_pid = db.session_pid();
-    const QString lost_start = db.session_start();
     for (;;) {
         try {
             Db side;
@@ -688,19 +766,24 @@ CommitFate learn_commit_fate(Db& db, long long xid, std::optional<DbError>& noti
                 }
             } else {
                 side = Db::open(db.params());
-                end_lost_session(side, lost_pid, lost_start);
+                end_lost_session(side, mark.lost_pid, mark.lost_start);
             }
             Db& asker = db.reconnects() ? db : side;
-            const QString status =
+            const bool lost_session_stands =
+                mark.lost_pid != 0 && !mark.lost_start.isEmpty() &&
                 asker
-                    .scalar(flush ? QString("select pg_catalog.pg_xact_status(?::text::xid8) from (%1) f")
-                                        .arg(QLatin1String(flush_commits_sql))
-                                  : QStringLiteral("select pg_catalog.pg_xact_status(?::text::xid8)"),
-                            {QString::number(xid)})
-                    .toString();
-            // "in progress": the lost session still runs its COMMIT.
-            if (status != "in progress")
-                return fate_of(status);
+                    .scalar("select exists (select 1 from pg_catalog.pg_stat_activity a "
+                            "where a.pid = ? and a.backend_start = ?::timestamptz)",
+                            {mark.lost_pid, mark.lost_start})
+                    .toBool();
+            if (!lost_session_stands)
+                return asker
+                               .scalar(QString("select public.tarvo_commit_marked(?::uuid, ?::uuid) from (%1) f")
+                                           .arg(QLatin1String(flush_commits_sql)),
+                                       {mark.conn, mark.mark})
+                               .toBool()
+                           ? CommitFate::committed
+                           : CommitFate::not_committed;
         } catch (const DbError& e) {
             if (!e.connection_lost())
                 return CommitFate::unknown;
@@ -711,22 +794,24 @@ CommitFate learn_commit_fate(Db& db, long long xid, std::optional<DbError>& noti
     }
 }
 
+// Names the document by its kind alone: when its SAVE was lost, the number
+// it was given goes to the next one.
 DbError commit_unknown(const Db& db)
 {
     return DbError(commit_unknown_state,
                    "THE LAST SAVE MAY HAVE BEEN DONE: CHECK " +
-                       (db.written().isEmpty() ? QStringLiteral("IT BEFORE DOING IT AGAIN") : db.written()));
+                       (db.written().isEmpty() ? QStringLiteral("IT") : "THE LAST " + db.written()) +
+                       " BEFORE DOING IT AGAIN");
 }
 
 }  // namespace
 
-bool flush_lost_commit(Db& db, long long xid)
+bool flush_lost_commit(Db& db)
 {
-    if (xid == 0)
-        throw commit_unknown(db);
+    const Db::CommitMark mark = db.commit_mark();
     std::optional<DbError> notice;
     CommitFate fate = CommitFate::unknown;
-    db.waiting([&] { fate = learn_commit_fate(db, xid, notice, true); });
+    db.waiting([&] { fate = learn_commit_fate(db, mark, notice); });
     if (fate == CommitFate::unknown)
         throw commit_unknown(db);
     if (notice)
@@ -740,15 +825,12 @@ TxOutcome run_in_transaction(Db& db, int retry_limit, const std::function<void(D
     int failed = 0;
     for (;;) {
         ++out.tries;
-        long long xid = 0;        // the transaction's id, 0 while it has written nothing
+        bool wrote = false;  // the transaction wrote (and left its mark where the data file keeps them)
         bool commit_sent = false;
         try {
             db.begin();
             body(db);
-            xid = db.noted_xid() != 0
-                      ? db.noted_xid()
-                      : db.scalar("select pg_catalog.pg_current_xact_id_if_assigned()::text::bigint").toLongLong();
-            db.note_xid(xid);
+            wrote = db.mark_commit();
             commit_sent = true;
             db.commit();
             out.ok = true;
@@ -760,13 +842,14 @@ TxOutcome run_in_transaction(Db& db, int retry_limit, const std::function<void(D
             out.sqlstate = e.sqlstate();
             out.message = e.message();
             ++failed;
-            if (e.connection_lost() && commit_sent && xid != 0) {
+            if (e.connection_lost() && commit_sent && wrote) {
                 // The COMMIT went out and its answer did not come back: the
                 // server may have committed. Done is done; only a
                 // transaction that did not commit is tried again.
+                const Db::CommitMark mark = db.commit_mark();
                 std::optional<DbError> notice;
                 CommitFate fate = CommitFate::unknown;
-                db.waiting([&] { fate = learn_commit_fate(db, xid, notice); });
+                db.waiting([&] { fate = learn_commit_fate(db, mark, notice); });
                 if (fate == CommitFate::committed) {
                     // Done, and told as done; a release met meanwhile is
                     // told at the next command, before it writes.

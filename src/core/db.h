@@ -76,9 +76,14 @@ struct ConnParams {
 
 // The rows of one query, read forward. `eof()` is true before reading when
 // nothing matched, as every screen tests before it reads a field.
+class Db;
+
 class Recordset {
 public:
-    explicit Recordset(std::unique_ptr<QSqlQuery> q);
+    // Rows of `q`, run on `db`: a row that cannot be read (the connection
+    // lost midway, the statement failed at a later row) throws as the
+    // statement would have, never ends the rows.
+    Recordset(std::unique_ptr<QSqlQuery> q, Db& db);
     Recordset(Recordset&&) noexcept;
     Recordset& operator=(Recordset&&) noexcept;
     ~Recordset();
@@ -97,14 +102,16 @@ public:
     int rows_affected() const;
 
 private:
+    // Moves to the next row; throws what stopped the reading.
+    void fetch();
+
     std::unique_ptr<QSqlQuery> q_;
+    Db* db_ = nullptr;
     // The result's columns, read once: the query's own record() holds the
     // current row's values and converts every one of them on each call.
     QSqlRecord fields_;
     bool eof_ = true;
 };
-
-class Db;
 
 // What a connection does when it finds its server gone. Without one (the
 // default) it stays gone: every call throws a DbError whose
@@ -189,18 +196,34 @@ public:
     int session_pid() const { return session_pid_; }
     const QString& lost_session_start() const { return lost_session_start_; }
 
-    // What the transaction now running writes, for the user ("BILL 6"): the
-    // one message when its COMMIT's end cannot be learnt names it. Cleared
-    // at begin().
+    // What the transaction now running writes, for the user ("CASH BILL"):
+    // the one message when its COMMIT's end cannot be learnt names it, never
+    // by a number, which another document may take when this one was lost.
+    // Cleared at begin().
     void note_written(const QString& what) { written_ = what; }
     const QString& written() const { return written_; }
-    // The running transaction's id as one of its statements read it
-    // (`pg_current_xact_id()`): run_in_transaction then asks no more for it
-    // before the COMMIT, one round trip fewer while the transaction holds
-    // what it has written, and notes the id it read itself. 0 until noted
-    // (a transaction that wrote nothing); cleared at begin().
-    void note_xid(long long xid) { xid_ = xid; }
-    long long noted_xid() const { return xid_; }
+
+    // The mark a transaction that wrote leaves in the data file
+    // (`commit_marks`): a COMMIT whose answer was lost is asked after by it.
+    // `mark_commit_call()` is the call that writes it, for a statement of
+    // the transaction's own (a SAVE's, one round trip fewer), its values
+    // from `take_commit_mark()`, which notes the mark as written; without
+    // one, run_in_transaction writes it before the COMMIT. A data file
+    // without the marks (one being made, the maintenance database) and a
+    // read-only connection get `true` and no values. The mark stays noted
+    // after the COMMIT, for a flush after it (flush_lost_commit), until the
+    // next begin().
+    QString mark_commit_call() const;
+    QVariantList take_commit_mark();
+    // Writes the mark when the running transaction wrote and has none yet;
+    // false when it wrote nothing.
+    bool mark_commit();
+    struct CommitMark {
+        QString conn, mark;  // both empty: no mark
+        int lost_pid = 0;    // the session that wrote it, and when it began
+        QString lost_start;
+    };
+    const CommitMark& commit_mark() const { return mark_; }
     bool reconnects() const { return reconnection_ != nullptr; }
     bool lost() const { return lost_; }
     // A lost connection with a way back opens again now (outside a
@@ -219,6 +242,11 @@ public:
     void keep_for_user(const DbError& e) { untold_ = e; }
 
 private:
+    friend class Recordset;
+    // A row of `q` could not be read: the error, after the query is done
+    // with (`kept`: one of the kept statements).
+    DbError reading_failure(QSqlQuery& q, bool kept);
+
     // Reads the session's process id and start (after a connection opens),
     // setting on the way the settings given (`set_config` calls, each
     // followed by a comma).
@@ -250,7 +278,11 @@ private:
     int session_pid_ = 0;
     QString session_start_, lost_session_start_;
     QString written_;
-    long long xid_ = 0;
+    // This connection's key among the marks, kept when it opens again, and
+    // whether its data file keeps marks.
+    QString conn_key_;
+    bool keeps_marks_ = false;
+    CommitMark mark_;
     std::optional<DbError> untold_;
     ServerWait wait_;
     bool waiting_ = false;
@@ -289,13 +321,15 @@ struct TxOutcome {
 // where it opens again (`Reconnection`); while its server cannot be reached
 // the DbError saying so propagates, for the screen's one message.
 //
-// A transaction is done at most once. Before its COMMIT the transaction's
-// id is read; when the connection goes while the COMMIT is on its way or
-// its answer is, the server is asked (on the connection opened again, or on
-// one opened for the question alone) what became of that transaction:
-// committed, the outcome is a success and what the body left behind is
-// what was saved; not committed, it is tried again as any lost connection.
-// When no answer comes in `commit_fate_wait_ms`, a DbError of
+// A transaction is done at most once. Before its COMMIT a transaction that
+// wrote writes its mark (`Db::mark_commit`); when the connection goes while
+// the COMMIT is on its way or its answer is, the server is asked (on the
+// connection opened again, or on one opened for the question alone, once
+// the lost session is gone) whether the mark stands, by a statement that
+// commits with the flush: it does, the outcome is a success, on disk, and
+// what the body left behind is what was saved; it does not, the transaction
+// is tried again as any lost connection. When no answer comes in
+// `commit_fate_wait_ms`, or the data file keeps no marks, a DbError of
 // `commit_unknown_state` says "THE LAST SAVE MAY HAVE BEEN DONE: CHECK …"
 // with what the body noted (`Db::note_written`), and nothing is tried again.
 TxOutcome run_in_transaction(Db& db, int retry_limit, const std::function<void(Db&)>& body);
@@ -305,13 +339,14 @@ TxOutcome run_in_transaction(Db& db, int retry_limit, const std::function<void(D
 // commits with the flush. When that statement's answer is lost, the
 // connection opened again (or, without a way back, one opened for the
 // question) writes to the server's log once more, committing with the
-// flush, and asks what became of transaction `xid` (run_in_transaction's,
-// `Db::noted_xid`): true when it is committed, and so now on disk; false
-// when the server lost it (it stopped before the transaction reached the
-// disk). When no answer comes in `commit_fate_wait_ms`, the DbError of
-// `commit_unknown_state` as run_in_transaction's; a word for the user met
-// on the way is kept for the next command.
-bool flush_lost_commit(Db& db, long long xid);
+// flush, and asks whether the mark of the last transaction of `db`
+// (run_in_transaction's) stands: true when it does, and so is now on disk;
+// false when the server lost it (it stopped before the transaction reached
+// the disk). When no answer comes in `commit_fate_wait_ms`, or that
+// transaction left no mark, the DbError of `commit_unknown_state` as
+// run_in_transaction's; a word for the user met on the way is kept for the
+// next command.
+bool flush_lost_commit(Db& db);
 
 // The statement that puts on disk every transaction committed before it
 // without the flush: it writes to the server's log (a message no one

@@ -473,6 +473,15 @@ void kept_months_in_parts(GuardedSteps& steps)
         "product_month_sums_key UNIQUE NULLS NOT DISTINCT (month, mcode, op, cash, credit, counter, part)");
 }
 
+// Step 16: each connection's mark of its last transaction that wrote
+// (sql/540_commit_marks.sql), by which a COMMIT whose answer was lost is
+// asked after.
+void commit_marks(GuardedSteps& steps)
+{
+    steps.sql("CREATE TABLE IF NOT EXISTS commit_marks (holder text NOT NULL, conn uuid NOT NULL, "
+              "mark uuid NOT NULL, made timestamp with time zone NOT NULL, PRIMARY KEY (holder, conn))");
+}
+
 struct StructureStep {
     int number;
     void (*take)(GuardedSteps&);
@@ -503,6 +512,7 @@ const std::vector<StructureStep>& structure_steps()
         {13, day_book_accounts_by_day},
         {14, bill_drafts_index},
         {15, kept_months_in_parts},
+        {16, commit_marks},
     };
     return steps;
 }

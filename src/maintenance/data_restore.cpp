@@ -250,6 +250,7 @@ int step_by_marks(const BackupContents& c)
         {6, "TABLE bill_patients"},           {7, "INDEX inventory_opening_day"},
         {8, "INDEX bills_day_units"},         {9, "INDEX bills_saved_patient"},
         {13, "INDEX daybok_recact_day"},      {14, "INDEX bills_drafts"},
+        {16, "TABLE commit_marks"},
     };
     int step = 0;
     for (const auto& m : marks)

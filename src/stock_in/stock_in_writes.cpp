@@ -117,24 +117,24 @@ ColumnValues without_op(const ColumnValues& cv)
 }
 
 // A line's new row, with its key, stock and version. The key is taken from
-// the stock rows' sequence in the insert itself, and the transaction's id is
-// read with the row (`xid`, for Db::note_xid): the ADD is the insert's one
-// round trip between BEGIN and COMMIT. `cv` names every column but `code`.
+// the stock rows' sequence in the insert itself. `cv` names every column
+// but `code`.
 // A customer return's row goes through the return writer, which works out
 // op, its VAT-class amounts, row_amt and accounts from the line; another
 // member's row is written as its columns stand.
 QVariantMap insert_line(Db& d, const StockInMember& m, const ColumnValues& cv)
 {
-    const QString returning =
-        "returning code, a_sqty, xmin::text as row_version, pg_catalog.pg_current_xact_id()::text::bigint as xid";
+    const QString returning = "returning code, a_sqty, xmin::text as row_version";
     const QString next_key = "nextval('" + row_key_sequence("inv_code") + "')";
     if (!m.adding.writes_class_amounts) {
         QStringList marks;
         for (qsizetype i = 0; i < cv.columns.size(); ++i) marks << "?";
+        // The ADD's mark (Db::mark_commit_call) goes with its row: the
+        // insert stays the one round trip between BEGIN and COMMIT.
         return d
             .rows("insert into inventory (code, " + cv.columns.join(", ") + ") values (" + next_key + ", " +
-                      marks.join(", ") + ") " + returning,
-                  cv.values)
+                      marks.join(", ") + ") " + returning + ", " + d.mark_commit_call() + " as marked",
+                  cv.values + d.take_commit_mark())
             .front();
     }
     ColumnValues given;
@@ -242,7 +242,6 @@ WriteOutcome add_stock_line(Db& db, const StockInMember& m, const EntryHeader& h
             // The units in stock are the data file's to count.
             const QVariantMap added = insert_line(d, m, cv);
             code = as_long(added.value("code"));
-            d.note_xid(added.value("xid").toLongLong());
             a_sqty = as_long(added.value("a_sqty"));
             version = added.value("row_version").toString();
             if (order_mode)

@@ -8,6 +8,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <atomic>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <functional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -227,6 +231,52 @@ TEST_F(DataAccessTest, ALostConnectionOpensAgainOnlyWhereItHasAWayBack)
     EXPECT_EQ(db().scalar("select string_agg(code || ' ' || name, ', ') from scratch").toString(), "2 D'Souza");
 }
 
+// Rows are read as the server sends them: a reading whose session ends
+// midway, or whose statement fails at a later row, throws as the
+// statement would have, by every read, and never ends as if the rows had.
+TEST_F(DataAccessTest, AReadingCutShortFailsAndNeverEndsAsWhole)
+{
+    const QString many = "select g from generate_series(1, 200000) g";
+    Db reader = file.open_another();
+    const int pid = reader.backend_pid();
+    long read = 0;
+    try {
+        for (Recordset rs = reader.open_query(many); !rs.eof(); rs.move_next())
+            if (++read == 1000)
+                end_session(db(), pid);
+        ADD_FAILURE() << "the reading ended as whole after " << read << " rows";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.connection_lost()) << e.what();
+        EXPECT_LT(read, 200000);
+    }
+    EXPECT_TRUE(reader.lost());
+
+    // A division by zero at row 1,00,001, after a lakh of rows sent.
+    const QString failing = "select 100000 / (100001 - g) as q from generate_series(1, 200000) g";
+    const struct {
+        const char* label;
+        std::function<void()> read;
+    } reads[] = {
+        {"a recordset",
+         [&] {
+             for (Recordset rs = db().open_query(failing); !rs.eof(); rs.move_next()) {
+             }
+         }},
+        {"rows", [&] { db().rows(failing); }},
+        {"rows with a bound value", [&] { db().rows(failing + " where g > ?", {0}); }},
+    };
+    for (const auto& r : reads) {
+        try {
+            r.read();
+            ADD_FAILURE() << r.label << ": the reading ended as whole";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.sqlstate(), "22012") << r.label << ": " << e.what();
+        }
+        EXPECT_FALSE(db().lost()) << r.label;
+        EXPECT_EQ(db().scalar("select 'D''Souza'").toString(), "D'Souza") << r.label << ": the connection goes on";
+    }
+}
+
 TEST_F(DataAccessTest, PermanentFailureStopsAtOnceAndTransientOneIsRetried)
 {
     int calls = 0;
@@ -300,6 +350,97 @@ TEST(Identifiers, OnlyPlainLowerCaseNamesAreAccepted)
         EXPECT_EQ(is_safe_identifier(c.name), c.ok) << c.name;
     EXPECT_EQ(quote_identifier("demo"), "\"demo\"");
     EXPECT_THROW(quote_identifier("x\"y"), DbError);
+}
+
+namespace {
+
+// A server that answers every log-on with its own FATAL as it ends the
+// session: a stop (57P01), or a restart after one of its processes crashed
+// (57P02). Requests for encryption are answered "no".
+class EndingServer {
+public:
+    EndingServer(const char* code, const char* words)
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof at;
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&at), sizeof at);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &size);
+        ::listen(listener_, 4);
+        port_ = ntohs(at.sin_port);
+        std::string fields;
+        for (const auto& [tag, text] : {std::pair{'S', "FATAL"}, {'V', "FATAL"}, {'C', code}, {'M', words}})
+            fields += tag + std::string(text) + '\0';
+        fields += '\0';
+        const uint32_t length = htonl(uint32_t(4 + fields.size()));
+        answer_ = std::string("E") + std::string(reinterpret_cast<const char*>(&length), 4) + fields;
+        thread_ = std::thread([this] {
+            const int c = ::accept(listener_, nullptr, nullptr);
+            if (c < 0)
+                return;
+            for (;;) {
+                char head[8];
+                if (::recv(c, head, 8, MSG_WAITALL) != 8)
+                    break;
+                uint32_t length = 0, request = 0;
+                std::memcpy(&length, head, 4);
+                std::memcpy(&request, head + 4, 4);
+                std::string rest(ntohl(length) - 8, '\0');
+                if (!rest.empty() && ::recv(c, rest.data(), rest.size(), MSG_WAITALL) != ssize_t(rest.size()))
+                    break;
+                if (ntohl(request) == 80877103u || ntohl(request) == 80877104u) {
+                    ::send(c, "N", 1, 0);
+                    continue;
+                }
+                ::send(c, answer_.data(), answer_.size(), 0);
+                break;
+            }
+            ::close(c);
+        });
+    }
+    ~EndingServer()
+    {
+        ::shutdown(listener_, SHUT_RDWR);
+        ::close(listener_);
+        thread_.join();
+    }
+    int port() const { return port_; }
+
+private:
+    int listener_ = -1;
+    int port_ = 0;
+    std::string answer_;
+    std::thread thread_;
+};
+
+}  // namespace
+
+// A log-on the server ends with its own FATAL as it stops or restarts is
+// a lost connection, with the server's code, as any other at work.
+TEST(FailedConnect, TheServersStopAtLogOnIsALostConnection)
+{
+    const struct {
+        const char* code;
+        const char* words;
+    } cases[] = {
+        {"57P01", "terminating connection due to administrator command"},
+        {"57P02", "terminating connection because of crash of another server process"},
+    };
+    for (const auto& c : cases) {
+        EndingServer ending(c.code, c.words);
+        ConnParams p = server_params();
+        p.host = "127.0.0.1";
+        p.port = ending.port();
+        try {
+            Db::open(p);
+            ADD_FAILURE() << c.code << ": connected";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.connection_lost()) << e.what();
+            EXPECT_EQ(e.sqlstate(), c.code) << e.what();
+        }
+    }
 }
 
 // A connect that fails is a lost connection when no server answered (a

@@ -134,6 +134,15 @@ const Attack refused_attacks[] = {
     {"a release's record moved on",
      {Who::clerk, Who::super_user},
      "update public.released_marks set released_at = 'infinity'"},
+    {"another's SAVE told lost after a cut answer: his mark changed",
+     {Who::clerk, Who::super_user},
+     "update public.commit_marks set mark = gen_random_uuid()"},
+    {"another's mark held locked, his every write kept waiting",
+     {Who::clerk, Who::super_user},
+     "select 1 from public.commit_marks for update"},
+    {"another's SAVE told done: a mark of one's own under his name",
+     {Who::clerk, Who::super_user},
+     "insert into public.commit_marks values ('user1@shop', gen_random_uuid(), gen_random_uuid(), now())"},
 };
 
 }  // namespace
@@ -302,6 +311,8 @@ const struct {
     {"tarvo_lock_user_for_release", "select public.tarvo_lock_user_for_release(1)"},
     {"tarvo_wait_for_release", "select public.tarvo_wait_for_release(1)"},
     {"tarvo_take_turn", nullptr},  // a turn of the program, to the end of the transaction
+    {"tarvo_mark_commit", nullptr},    // the caller's own mark of his transaction
+    {"tarvo_commit_marked", nullptr},  // and whether it stands
     {"tarvo_keep_original_tax_rates", nullptr},  // ori_tax, once, through the triggers
     {"tarvo_keep_listing", nullptr},             // the triggers'
     {"bills_sums", nullptr},

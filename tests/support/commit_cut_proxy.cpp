@@ -132,6 +132,13 @@ void CommitCutProxy::cut_next_answer_to(const std::string& text, bool keep_sessi
     cut_text_keeps_ = keep_session;
 }
 
+void CommitCutProxy::before_statement(const std::string& text, std::function<void()> act)
+{
+    std::lock_guard g(m_);
+    before_text_ = text;
+    before_act_ = std::move(act);
+}
+
 void CommitCutProxy::cut_commits(int per_mille, unsigned seed)
 {
     std::lock_guard g(m_);
@@ -233,9 +240,20 @@ void CommitCutProxy::serve(std::shared_ptr<Pair> pair)
                             ++single_answers;
                         else
                             startup = false;
-                    } else if ((is_commit(msg) && cut_this_commit(keep_session)) ||
-                               cut_this_statement(msg, keep_session)) {
-                        cutting = true;
+                    } else {
+                        std::function<void()> act;
+                        {
+                            std::lock_guard g(m_);
+                            if (!before_text_.empty() && msg.find(before_text_) != std::string::npos) {
+                                act = std::move(before_act_);
+                                before_text_.clear();
+                            }
+                        }
+                        if (act)
+                            act();
+                        if ((is_commit(msg) && cut_this_commit(keep_session)) ||
+                            cut_this_statement(msg, keep_session))
+                            cutting = true;
                     }
                     ok = write_all(pair->server, msg.data(), msg.size());
                 }

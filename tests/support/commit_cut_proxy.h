@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
+#include <string>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -37,6 +39,10 @@ public:
     // The next statement whose text holds `text` loses its answer as a
     // COMMIT does (the server is done with it, the client never hears).
     void cut_next_answer_to(const std::string& text, bool keep_session = false);
+    // The next statement whose text holds `text` waits, before it is passed
+    // on, until `act` has run (the server stopped as a crash stops it, say):
+    // `act` runs on the proxy's thread of that connection.
+    void before_statement(const std::string& text, std::function<void()> act);
     // From now on each COMMIT loses its answer with a chance of `per_mille`
     // in a thousand (seeded, so a run replays).
     void cut_commits(int per_mille, unsigned seed);
@@ -68,6 +74,8 @@ private:
     int per_mille_ = 0;
     std::mt19937 rng_;
     std::string cut_text_;  // empty: none
+    std::string before_text_;
+    std::function<void()> before_act_;
     bool cut_text_keeps_ = false;
 };
 
