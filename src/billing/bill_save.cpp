@@ -286,7 +286,18 @@ void commit_before_flush(Db& t)
 // the server stands, and its log writer flushes it within a moment.
 bool wait_for_flush(Db& db)
 {
+    const Db::CommitMark& mark = db.commit_mark();
     try {
+        // The flush asks after the SAVE's mark too: a connection opened
+        // again on its way (the server stopped and came back meanwhile)
+        // flushes on a session of its own, and only the mark tells whether
+        // the SAVE stands.
+        if (!mark.mark.isEmpty())
+            return db
+                .scalar(QString("select public.tarvo_commit_marked(?::uuid, ?::uuid) from (%1) f")
+                            .arg(QLatin1String(flush_commits_sql)),
+                        {mark.conn, mark.mark})
+                .toBool();
         db.scalar(QLatin1String(flush_commits_sql));
     } catch (const DbError& e) {
         if (e.for_the_user()) {
@@ -436,7 +447,10 @@ SaveOutcome save_bill(Db& db, const SaleBillMember& m, const SaveRequest& r)
             } else {
                 save_new_bill(t, m, r, o.bill);
             }
-            t.note_written(series_of(m));
+            // A saved bill keeps its number; a new one's goes to the next
+            // bill when this SAVE was lost.
+            t.note_written(r.modified ? series_of(m) + " " + QString::number(o.bill.bill_no)
+                                      : "THE LAST " + series_of(m));
             if (m.posting.step)
                 m.posting.step(t, m, o.bill);
         });

@@ -239,7 +239,7 @@ Db Db::open(const ConnParams& p)
         // The session's program name says which workstation it is
         // ("tarvo@COUNTER2"): who holds the data file busy is told by it.
         db.conn_key_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QString options = "connect_timeout=10;application_name=" + application_name_of_program();
+        QString options = "connect_timeout=10;application_name=" + application_name_of_program();
         // A server on another workstation is reached over the shop's
         // network: encrypted, or not at all, and the password proved by
         // SCRAM bound to that encrypted channel (SCRAM-SHA-256-PLUS). A
@@ -574,6 +574,18 @@ Recordset Db::open_query(const QString& sql, const QVariantList& params)
     return Recordset(prepare_and_run(sql, params), *this);
 }
 
+QVariant Db::first_value(QSqlQuery& q, bool kept)
+{
+    const QVariant v = q.next() ? exact_value(q.value(0), q.record().field(0)) : QVariant();
+    // The rows after the first are read too: a statement that failed at a
+    // later one did not stand, whatever its first row said.
+    while (q.isActive() && q.next()) {
+    }
+    if (q.lastError().isValid())
+        throw reading_failure(q, kept);
+    return v;
+}
+
 DbError Db::reading_failure(QSqlQuery& q, bool kept)
 {
     const DbError e = failure(q.lastError());
@@ -596,16 +608,10 @@ QVariant Db::scalar(const QString& sql, const QVariantList& params)
 {
     if (params.isEmpty()) {
         auto q = prepare_and_run(sql, params);
-        if (q->next())
-            return exact_value(q->value(0), q->record().field(0));
-        if (q->lastError().isValid())
-            throw reading_failure(*q, false);
-        return QVariant();
+        return first_value(*q, false);
     }
     QSqlQuery& q = run_prepared(sql, params);
-    if (!q.next() && q.lastError().isValid())
-        throw reading_failure(q, true);
-    const QVariant v = q.isValid() ? exact_value(q.value(0), q.record().field(0)) : QVariant();
+    const QVariant v = first_value(q, true);
     finish_kept(q);
     return v;
 }
@@ -794,14 +800,11 @@ CommitFate learn_commit_fate(Db& db, const Db::CommitMark& mark, std::optional<D
     }
 }
 
-// Names the document by its kind alone: when its SAVE was lost, the number
-// it was given goes to the next one.
 DbError commit_unknown(const Db& db)
 {
-    return DbError(commit_unknown_state,
-                   "THE LAST SAVE MAY HAVE BEEN DONE: CHECK " +
-                       (db.written().isEmpty() ? QStringLiteral("IT") : "THE LAST " + db.written()) +
-                       " BEFORE DOING IT AGAIN");
+    return DbError(commit_unknown_state, "THE LAST SAVE MAY HAVE BEEN DONE: CHECK " +
+                                             (db.written().isEmpty() ? QStringLiteral("IT") : db.written()) +
+                                             " BEFORE DOING IT AGAIN");
 }
 
 }  // namespace

@@ -196,10 +196,11 @@ public:
     int session_pid() const { return session_pid_; }
     const QString& lost_session_start() const { return lost_session_start_; }
 
-    // What the transaction now running writes, for the user ("CASH BILL"):
-    // the one message when its COMMIT's end cannot be learnt names it, never
-    // by a number, which another document may take when this one was lost.
-    // Cleared at begin().
+    // What the transaction now running writes, for the user ("THE LAST CASH
+    // BILL", "CASH BILL 6" for a saved one changed): the one message when its
+    // COMMIT's end cannot be learnt names it, a new document never by a
+    // number, which the next one takes when this one was lost. Cleared at
+    // begin().
     void note_written(const QString& what) { written_ = what; }
     const QString& written() const { return written_; }
 
@@ -246,6 +247,9 @@ private:
     // A row of `q` could not be read: the error, after the query is done
     // with (`kept`: one of the kept statements).
     DbError reading_failure(QSqlQuery& q, bool kept);
+    // The first row's first value of `q` (null for none), its other rows
+    // read to their end.
+    QVariant first_value(QSqlQuery& q, bool kept);
 
     // Reads the session's process id and start (after a connection opens),
     // setting on the way the settings given (`set_config` calls, each

@@ -371,7 +371,7 @@ SaveOutcome save_numbered_entry(Db& db, const StockInMember& m, const StockDocum
             }
             if (vno == 0 || number == 0)
                 throw NoNumbers{};
-            d.note_written("VOUCHER");
+            d.note_written("THE LAST VOUCHER");
             stamp_saved_lines(d, m, doc, vno, user_id, number);
         });
         if (!tx.ok) {

@@ -147,8 +147,9 @@ QVariantMap insert_line(Db& d, const StockInMember& m, const ColumnValues& cv)
                   return_rows::insert_statement(
                       given.columns,
                       return_rows::json_row_source("?::jsonb || jsonb_build_object('code', k.code)", "k, "),
-                      return_rows::Amounts::priced, {}, returning),
-              {return_rows::row_json(given.columns, given.values)})
+                      return_rows::Amounts::priced, {},
+                      returning + ", " + d.mark_commit_call() + " as marked"),
+              QVariantList{return_rows::row_json(given.columns, given.values)} + d.take_commit_mark())
         .front();
 }
 

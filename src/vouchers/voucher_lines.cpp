@@ -232,7 +232,7 @@ AddOutcome add_line(Db& db, const VoucherMember& m, long vno, int next_serial, c
             // nobody else's until it commits.
             t.scalar("select public.tarvo_take_turn('voucher_lines', ?::integer)", {qlonglong(v)});
         }
-        t.note_written("VOUCHER");
+        t.note_written("THE LAST VOUCHER");
 
         QDate due;
         if (line.settles())

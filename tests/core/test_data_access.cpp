@@ -236,7 +236,9 @@ TEST_F(DataAccessTest, ALostConnectionOpensAgainOnlyWhereItHasAWayBack)
 // statement would have, by every read, and never ends as if the rows had.
 TEST_F(DataAccessTest, AReadingCutShortFailsAndNeverEndsAsWhole)
 {
-    const QString many = "select g from generate_series(1, 200000) g";
+    // More than the connection's buffers hold (some 150 MB): the server is
+    // still sending when the session ends.
+    const QString many = "select pg_catalog.generate_series(1, 20000000) as g";
     Db reader = file.open_another();
     const int pid = reader.backend_pid();
     long read = 0;
@@ -247,7 +249,7 @@ TEST_F(DataAccessTest, AReadingCutShortFailsAndNeverEndsAsWhole)
         ADD_FAILURE() << "the reading ended as whole after " << read << " rows";
     } catch (const DbError& e) {
         EXPECT_TRUE(e.connection_lost()) << e.what();
-        EXPECT_LT(read, 200000);
+        EXPECT_LT(read, 20000000);
     }
     EXPECT_TRUE(reader.lost());
 
@@ -264,6 +266,8 @@ TEST_F(DataAccessTest, AReadingCutShortFailsAndNeverEndsAsWhole)
          }},
         {"rows", [&] { db().rows(failing); }},
         {"rows with a bound value", [&] { db().rows(failing + " where g > ?", {0}); }},
+        {"a value", [&] { db().scalar(failing); }},
+        {"a value with a bound value", [&] { db().scalar(failing + " where g > ?", {0}); }},
     };
     for (const auto& r : reads) {
         try {

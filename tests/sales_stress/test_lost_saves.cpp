@@ -8,8 +8,9 @@
 //
 // The crash: the server's log writer is held still from before the SAVE, so
 // that what the SAVE wrote stays in the server's memory, and is killed as
-// the flush after the SAVE arrives; the server then ends every session
-// (57P02), throws its memory away and starts again from its disk.
+// the flush after the SAVE arrives (or, where the connection opens again,
+// before the SAVE's answer is passed on); the server then ends every
+// session (57P02), throws its memory away and starts again from its disk.
 #include "billing/bill_modify.h"
 #include "billing/bill_save.h"
 #include "billing/billing_fixture.h"
@@ -43,6 +44,9 @@ enum class Doc { cash, counter, credit, debit_note, modified };
 struct LostSaveCase {
     Doc doc;
     const char* name;
+    // The server back before the flush goes out: the clerk's connection,
+    // ended right after the SAVE's answer, opens again and flushes there.
+    bool reopens = false;
 };
 
 void PrintTo(const LostSaveCase& c, std::ostream* os)
@@ -228,13 +232,19 @@ QString LostSaves::super_role_;
 TEST_P(LostSaves, WhatTheClerkIsToldIsWhatTheDataFileHolds)
 {
     const Doc d = GetParam().doc;
+    if (GetParam().reopens)
+        desk.reconnect_when_lost({});
     const SaleBillMember& m = member_of(d);
     BillSlots bill;
     int slot = 1;
     long kept_number = 0;  // a saved bill's number, opened again
     if (d == Doc::modified) {
         add(d, bill, 1, 4);
-        const SaveOutcome first = save_bill(desk, m, request(d, bill, 1));
+        // Saved from another connection of the clerk's: the flush's
+        // statement goes to the server anew at the SAVE below, where the
+        // crash waits for it.
+        Db earlier = Db::open(server_->access.as_user("demo", super_role_, "demo pw"));
+        const SaveOutcome first = save_bill(earlier, m, request(d, bill, 1));
         ASSERT_TRUE(first.ok);
         kept_number = first.bill.bill_no;
         for (long code : bill.codes(1)) bill.remove(code);
@@ -256,10 +266,17 @@ TEST_P(LostSaves, WhatTheClerkIsToldIsWhatTheDataFileHolds)
     // itself.
     const int session = desk.backend_pid();
     bool crashed = false;
-    proxy->before_statement("pg_logical_emit_message", [&] {
-        ::kill(writer, SIGKILL);
-        crashed = gone(session);
-    });
+    if (GetParam().reopens)
+        proxy->before_commit_answer([&] {
+            ::kill(writer, SIGKILL);
+            crashed = gone(session);
+            superuser();  // back
+        });
+    else
+        proxy->before_statement("pg_logical_emit_message", [&] {
+            ::kill(writer, SIGKILL);
+            crashed = gone(session);
+        });
 
     SaveOutcome o;
     QString unknown;
@@ -277,6 +294,8 @@ TEST_P(LostSaves, WhatTheClerkIsToldIsWhatTheDataFileHolds)
     // was before it.
     const bool lost = d == Doc::modified ? held == before : held.isEmpty();
     EXPECT_TRUE(lost) << "the SAVE reached the disk before the crash: " << held.toStdString();
+    // The server is back well within the wait: the answer is learnt.
+    EXPECT_TRUE(unknown.isEmpty()) << unknown.toStdString();
     if (!unknown.isEmpty()) {
         // Not learnt: the words name no number the next document may take.
         EXPECT_FALSE(unknown.contains(QRegularExpression("\\d"))) << unknown.toStdString();
@@ -301,7 +320,8 @@ INSTANTIATE_TEST_SUITE_P(Documents, LostSaves,
                                            LostSaveCase{Doc::counter, "counter_bill"},
                                            LostSaveCase{Doc::credit, "credit_bill"},
                                            LostSaveCase{Doc::debit_note, "debit_note"},
-                                           LostSaveCase{Doc::modified, "saved_bill_modified"}),
+                                           LostSaveCase{Doc::modified, "saved_bill_modified"},
+                                           LostSaveCase{Doc::cash, "cash_bill_reopened", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

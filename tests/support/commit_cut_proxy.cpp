@@ -139,6 +139,12 @@ void CommitCutProxy::before_statement(const std::string& text, std::function<voi
     before_act_ = std::move(act);
 }
 
+void CommitCutProxy::before_commit_answer(std::function<void()> act)
+{
+    std::lock_guard g(m_);
+    answer_act_ = std::move(act);
+}
+
 void CommitCutProxy::cut_commits(int per_mille, unsigned seed)
 {
     std::lock_guard g(m_);
@@ -216,6 +222,7 @@ void CommitCutProxy::serve(std::shared_ptr<Pair> pair)
     int single_answers = 0;  // the server answers an encryption request with one byte
     bool passthrough = false;
     bool cutting = false, keep_session = false, client_gone = false;
+    std::function<void()> at_answer;  // run at the COMMIT's answer, which ends the connection
     char buf[65536];
     for (;;) {
         pollfd p[2] = {{pair->client, short(client_gone ? 0 : POLLIN), 0}, {pair->server, POLLIN, 0}};
@@ -251,6 +258,12 @@ void CommitCutProxy::serve(std::shared_ptr<Pair> pair)
                         }
                         if (act)
                             act();
+                        if (is_commit(msg)) {
+                            std::lock_guard g(m_);
+                            if (answer_act_)
+                                at_answer = std::move(answer_act_);
+                            answer_act_ = nullptr;
+                        }
                         if ((is_commit(msg) && cut_this_commit(keep_session)) ||
                             cut_this_statement(msg, keep_session))
                             cutting = true;
@@ -289,6 +302,14 @@ void CommitCutProxy::serve(std::shared_ptr<Pair> pair)
                 }
                 if (!take_message(from_server, false, msg))
                     break;
+                if (at_answer && msg[0] == 'Z') {
+                    at_answer();
+                    at_answer = nullptr;
+                    write_all(pair->client, msg.data(), msg.size());
+                    ::shutdown(pair->client, SHUT_RDWR);
+                    ok = false;
+                    continue;
+                }
                 if (!cutting) {
                     ok = write_all(pair->client, msg.data(), msg.size());
                     continue;

@@ -43,6 +43,10 @@ public:
     // on, until `act` has run (the server stopped as a crash stops it, say):
     // `act` runs on the proxy's thread of that connection.
     void before_statement(const std::string& text, std::function<void()> act);
+    // The next COMMIT's answer waits, once the server has given it, until
+    // `act` has run; it is then passed on, and the connection closed after
+    // it, as a server that ended the session right after its answer.
+    void before_commit_answer(std::function<void()> act);
     // From now on each COMMIT loses its answer with a chance of `per_mille`
     // in a thousand (seeded, so a run replays).
     void cut_commits(int per_mille, unsigned seed);
@@ -76,6 +80,7 @@ private:
     std::string cut_text_;  // empty: none
     std::string before_text_;
     std::function<void()> before_act_;
+    std::function<void()> answer_act_;
     bool cut_text_keeps_ = false;
 };
 
