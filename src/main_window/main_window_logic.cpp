@@ -206,20 +206,16 @@ BackupJob make_backup_job(const QString& folder, const QString& datafile, const 
         return job;
     }
     job.file = QDir(dir).filePath(backup_file_name(datafile, when));
-    job.password = password;
+    job.to.host = host;
+    job.to.port = port;
+    job.to.user = role;
+    job.to.password = password;
+    job.to.database = datafile;
     // Every value in the option's own argument, so that no name can pass for an option.
-    job.args = QStringList{"--file=" + job.file,
-                           "--format=c",
-                           "--use-set-session-authorization",
-                           "--host=" + host,
-                           "--port=" + QString::number(port),
-                           "--username=" + role,
-                           "--no-password",
-                           "--dbname=" + datafile,
+    job.args = QStringList{"--file=" + job.file, "--format=c", "--use-set-session-authorization",
                            // made as the user's role, which reads no verifier nor
                            // what the data file records of its own schema
-                           "--exclude-table=public.user_verifiers",
-                           "--exclude-table=public.tarvo_schema"};
+                           "--exclude-table=public.user_verifiers", "--exclude-table=public.tarvo_schema"};
     return job;
 }
 
@@ -255,7 +251,7 @@ void DumpRunner::start(const BackupJob& job)
             return;
         }
         f.close();
-        *result = run_pg_tool("pg_dump", job.args, false, job.password);
+        *result = run_pg_client("pg_dump", job.to, job.args);
         if (!result->ok())
             QFile::remove(job.file);
     });

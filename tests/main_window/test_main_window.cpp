@@ -797,11 +797,19 @@ TEST(AutoBackup, FileNameAndArguments)
     EXPECT_TRUE(job.error.isEmpty());
     EXPECT_EQ(job.file, "/srv/backups/pharma12-03-1114-30-05.backup");
     EXPECT_EQ(job.args, (QStringList{"--file=/srv/backups/pharma12-03-1114-30-05.backup", "--format=c",
-                                     "--use-set-session-authorization", "--host=10.0.0.2", "--port=5444",
-                                     "--username=kalmir", "--no-password", "--dbname=pharma",
-                                     "--exclude-table=public.user_verifiers",
+                                     "--use-set-session-authorization", "--exclude-table=public.user_verifiers",
                                      "--exclude-table=public.tarvo_schema"}));
+    // Its connection, built as the log-on's: to another computer encrypted
+    // and its password proved bound to the encryption.
+    EXPECT_EQ(job.to.host, "10.0.0.2");
+    EXPECT_EQ(job.to.port, 5444);
+    EXPECT_EQ(job.to.user, "kalmir");
+    EXPECT_EQ(job.to.database, "pharma");
+    EXPECT_EQ(tool_connection_string(job.to),
+              "host='10.0.0.2' port='5444' user='kalmir' dbname='pharma' connect_timeout='10' sslmode='require' "
+              "channel_binding='require'");
     EXPECT_FALSE(job.args.join(' ').contains("secret"));
+    EXPECT_FALSE(tool_connection_string(job.to).contains("secret"));
     EXPECT_FALSE(make_backup_job("-", "pharma", "h", 1, "r", "", when).error.isEmpty());
     EXPECT_FALSE(make_backup_job("/srv", "-f/etc/x", "h", 1, "r", "", when).error.isEmpty());
 }
@@ -823,7 +831,7 @@ TEST_F(MainWindowTest, BackupsStartAtSecondOneAndEveryInterval)
     EXPECT_EQ(started, (std::vector<long long>{1, 30, 60}));
     ASSERT_FALSE(jobs.empty());
     EXPECT_TRUE(jobs[0].file.startsWith(folder.path() + "/" + state.datafile));
-    EXPECT_TRUE(jobs[0].args.contains("--dbname=" + state.datafile));
+    EXPECT_EQ(jobs[0].to.database, state.datafile);
 
     state.opt_back_int = 0;  // read afresh at every second
     started.clear();

@@ -5,6 +5,7 @@
 #include "startup/user_roles.h"
 #include "foreign_address_proxy.h"
 #include "startup_fixture.h"
+#include "support/wait.h"
 
 #include <QScopeGuard>
 #include <QSqlDatabase>
@@ -22,6 +23,28 @@ QString server_user_can_make(const QTemporaryDir& root)
     QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                                            QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     return root.path();
+}
+
+// Logs in by the server's socket in `folder` as `role`, as psql on the
+// server's computer would (a socket carries no encryption): empty when
+// let in, else the server's refusal.
+QString by_socket(const QString& folder, int port, const QString& role, const QString& password)
+{
+    QString refused;
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase("QPSQL", "by_the_socket");
+        c.setHostName(folder);
+        c.setPort(port);
+        c.setDatabaseName("postgres");
+        c.setUserName(role);
+        c.setPassword(password);
+        c.setConnectOptions("sslmode=disable");
+        if (!c.open())
+            refused = c.lastError().text();
+        c.close();
+    }
+    QSqlDatabase::removeDatabase("by_the_socket");
+    return refused;
 }
 
 class ServerRulesTest : public DataFileTest {
@@ -74,6 +97,64 @@ TEST_F(ServerRulesTest, SuperusersLogInFromThisWorkstationOnly)
     EXPECT_EQ(from_elsewhere(lister, "list pw", "postgres"), "");
     db().run_sql("drop owned by " + quote_identifier(lister));
     db().run_sql("drop role " + quote_identifier(lister));
+}
+
+// The server's socket, on the server's computer, asks every role its
+// password as TCP does: a wrong one lets nobody in, the superuser least of
+// all. A workstation named to the socket's folder is not let through
+// without encryption either.
+TEST_F(ServerRulesTest, TheSocketAsksEveryRoleItsPassword)
+{
+    for (const QVariantMap& r : db().rows("select type, auth_method from pg_hba_file_rules"))
+        EXPECT_EQ(r.value("auth_method").toString(), "scram-sha-256") << r.value("type").toString().toStdString();
+    const QString folder = db().scalar("show unix_socket_directories").toString();
+    ASSERT_TRUE(folder.startsWith('/')) << folder.toStdString();
+    const ConnParams su = server_params();
+    const QString refused = by_socket(folder, su.port, su.user, "wrong-guess");
+    EXPECT_TRUE(refused.contains("password authentication failed")) << refused.toStdString();
+    EXPECT_EQ(by_socket(folder, su.port, su.user, su.password), "");
+
+    ConnParams road = su;
+    road.host = folder;
+    EXPECT_THROW(Db::open(road), DbError);
+}
+
+// A server made by an earlier version took its socket's connections on
+// trust: its next start, or the program's taking up of it while it runs,
+// writes the rules that ask the password.
+TEST(ClientRules, AServerMadeBeforeAsksThePasswordOnItsSocketOnceTakenUp)
+{
+    QTemporaryDir root;
+    const QString folder = server_user_can_make(root) + "/data";
+    LocalServer server(folder);
+    server.init("tarvo_admin", "a password", true);
+    auto stop = qScopeGuard([&] { server.stop(); });
+    const auto as_before = [&] {
+        QFile rules(folder + "/pg_hba.conf");
+        ASSERT_TRUE(rules.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        rules.write("local   all all                           trust\n"
+                    "host    all all             127.0.0.1/32  scram-sha-256\n");
+    };
+    as_before();
+    int port = 0;
+    for (int attempt = 0; attempt < 10 && port == 0; ++attempt) {
+        const int candidate = test_port_candidate();
+        if (server.start(candidate))
+            port = candidate;
+    }
+    ASSERT_NE(port, 0);
+    EXPECT_TRUE(by_socket(folder, port, "tarvo_admin", "wrong-guess").contains("password authentication failed"));
+
+    // Running with the rules of before, as an earlier program left it.
+    as_before();
+    ASSERT_TRUE(run_pg_tool("pg_ctl", {"reload", "-D", folder}, true).ok());
+    ASSERT_TRUE(wait_until([&] { return by_socket(folder, port, "tarvo_admin", "wrong-guess").isEmpty(); }))
+        << "the rules of before let anybody in";
+    server.reload();
+    EXPECT_TRUE(wait_until([&] {
+        return by_socket(folder, port, "tarvo_admin", "wrong-guess").contains("password authentication failed");
+    }));
+    EXPECT_EQ(by_socket(folder, port, "tarvo_admin", "a password"), "");
 }
 
 // A workstation that lost its power leaves a session the server ends
