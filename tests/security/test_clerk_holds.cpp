@@ -7,6 +7,7 @@
 #include "core/lock_holders.h"
 #include "core/user_sessions.h"
 #include "data_check/data_file_check.h"
+#include "maintenance/data_backup.h"
 #include "masters/cities.h"
 #include "masters/simple_masters.h"
 #include "startup/startup_fixture.h"
@@ -416,11 +417,15 @@ public:
             if (length.size() < 4 || read(int(int32(length, 0)) - 4).isEmpty())
                 return;
             startup_seen_ = true;
+            // 3: the password in clear; 5: as MD5 with a salt; 10: SCRAM
+            // without its bound form.
             QByteArray request("R\0\0\0\0\0\0\0\0", 9);
-            request[4] = char(ask == 5 ? 12 : 8);
+            const QByteArray more = ask == 5    ? QByteArray("salt", 4)
+                                    : ask == 10 ? QByteArray("SCRAM-SHA-256\0\0", 15)
+                                                : QByteArray();
+            request[4] = char(8 + more.size());
             request[8] = char(ask);
-            if (ask == 5)
-                request += QByteArray("salt", 4);
+            request += more;
             s.write(request);
             s.flush();
             if (s.bytesAvailable() > 0 || s.waitForReadyRead(20000))
@@ -451,8 +456,10 @@ private:
 
 // Another workstation reaches the server by its computer's name. A
 // computer posing as the server there, with a certificate of its own,
-// asks for the password in clear or as MD5: the workstation sends none,
-// the listing role's and a user's alike.
+// asks for the password in clear, as MD5 or by SCRAM without binding it
+// to the encryption: the workstation sends none, the listing role's and a
+// user's alike, whether it logs on, makes a backup from the screen, or
+// its automatic backup or another server tool runs.
 TEST(PosingServer, AComputerPosingAsTheServerLearnsNoPassword)
 {
     const QString name = QSysInfo::machineHostName();
@@ -467,25 +474,42 @@ TEST(PosingServer, AComputerPosingAsTheServerLearnsNoPassword)
         int ask;
         const char* user;
         const char* password;
-    } cases[] = {
+    } asks[] = {
         {"the listing role's password in clear", 3, "SYSTEM", "admin secret"},
         {"a user's password as MD5", 5, "user1@shop", "boss pw"},
+        {"a user's SCRAM proof unbound", 10, "user1@shop", "boss pw"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        QTemporaryDir folder;
-        PosingServer posing(address, folder.path(), c.ask);
-        ASSERT_NE(posing.port(), 0);
-        ConnParams p;
-        p.host = name;
-        p.port = posing.port();
-        p.database = "edb";
-        p.user = c.user;
-        p.password = c.password;
-        EXPECT_THROW(Db::open(p), DbError);
-        posing.wait();
-        EXPECT_TRUE(posing.startup_seen());
-        EXPECT_FALSE(posing.answer().startsWith('p')) << posing.answer().toStdString();
-        EXPECT_FALSE(posing.answer().contains(c.password)) << posing.answer().toStdString();
-    }
+    QTemporaryDir backups;
+    const struct {
+        const char* what;
+        std::function<void(const ConnParams&)> go;
+    } roads[] = {
+        {"the log-on", [](const ConnParams& p) { EXPECT_THROW(Db::open(p), DbError); }},
+        {"the backup screen",
+         [&](const ConnParams& p) { EXPECT_FALSE(make_backup(p, "edb", backups.filePath("by screen")).ok()); }},
+        {"the automatic backup's dump",
+         [&](const ConnParams& p) {
+             EXPECT_FALSE(run_pg_client("pg_dump", p, {"--file=" + backups.filePath("auto"), "--format=c"}).ok());
+         }},
+        {"a tool that drops a data file",
+         [](const ConnParams& p) { EXPECT_FALSE(run_pg_client("dropdb", p, {"edb"}).ok()); }},
+    };
+    for (const auto& road : roads)
+        for (const auto& c : asks) {
+            SCOPED_TRACE(std::string(road.what) + ": " + c.what);
+            QTemporaryDir folder;
+            PosingServer posing(address, folder.path(), c.ask);
+            ASSERT_NE(posing.port(), 0);
+            ConnParams p;
+            p.host = name;
+            p.port = posing.port();
+            p.database = "edb";
+            p.user = c.user;
+            p.password = c.password;
+            road.go(p);
+            posing.wait();
+            EXPECT_TRUE(posing.startup_seen());
+            EXPECT_FALSE(posing.answer().startsWith('p')) << posing.answer().toStdString();
+            EXPECT_FALSE(posing.answer().contains(c.password)) << posing.answer().toStdString();
+        }
 }
