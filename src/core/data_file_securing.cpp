@@ -599,8 +599,8 @@ void list_as_not_secured(const DataFileServer& server, const QString& database, 
         ConnParams p = server.owner(database);
         p.catalog_search_path = true;
         Db o = Db::open(p);
+        code_known = true;  // what cannot be read of it now counts as changed
         code_intact = code_current(o);
-        code_known = true;
     } catch (const DbError& e) {
         log_passed_over("reading whether a data file's code is this version's", e);
     }

@@ -209,19 +209,6 @@ bool host_on_this_computer(const QString& given)
     return host.isEmpty() || host == "localhost" || host == "::1" || host.startsWith("127.");
 }
 
-// A server on another workstation is reached over the shop's network:
-// encrypted, or not at all, and the password proved by SCRAM bound to
-// that encrypted channel (SCRAM-SHA-256-PLUS). A computer posing as the
-// server then learns nothing: it cannot finish such a proof, and a
-// request for the password itself (in clear or as MD5) is refused before
-// anything of it is sent.
-QList<QPair<QString, QString>> connection_safety(const QString& host)
-{
-    if (host_on_this_computer(host))
-        return {};
-    return {{"sslmode", "require"}, {"channel_binding", "require"}};
-}
-
 Db Db::open(const ConnParams& p)
 {
     Db db;
@@ -240,7 +227,7 @@ Db Db::open(const ConnParams& p)
         // The session's program name says which workstation it is
         // ("tarvo@COUNTER2"): who holds the data file busy is told by it.
         QString options = "connect_timeout=10;application_name=" + application_name_of_program();
-        for (const auto& [key, value] : connection_safety(p.host)) options += ";" + key + "=" + value;
+        for (const auto& [key, value] : connection_safety(p.host)) options += ";" + key + "=" + conninfo_value(value);
         c.setConnectOptions(p.catalog_search_path ? options + ";options='-c search_path=pg_catalog,pg_temp'"
                                                   : options);
         if (!c.open()) {

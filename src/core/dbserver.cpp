@@ -192,13 +192,6 @@ ToolResult refused_tool(const QString& why)
     return r;
 }
 
-// `value` as a connection string's value: quoted, its quotes and
-// backslashes escaped.
-QString conninfo_value(const QString& value)
-{
-    return "'" + QString(value).replace('\\', "\\\\").replace('\'', "\\'") + "'";
-}
-
 ToolResult run_tool(const QString& tool, const QStringList& args, bool as_server_user, const QString& password,
                     int timeout_ms)
 {
@@ -240,6 +233,62 @@ ToolResult run_tool(const QString& tool, const QStringList& args, bool as_server
 }
 
 }  // namespace
+
+QString conninfo_value(const QString& value)
+{
+    return "'" + QString(value).replace('\\', "\\\\").replace('\'', "\\'") + "'";
+}
+
+namespace {
+QString& pinned_file()
+{
+    static QString file;
+    return file;
+}
+}  // namespace
+
+void set_pinned_server_certificate(const QString& file) { pinned_file() = file; }
+QString pinned_server_certificate() { return pinned_file(); }
+
+QString pinned_certificate_file(const QString& app_path) { return app_path + "/8.3R/server.crt"; }
+
+bool pin_server_certificate(const QString& data_folder, const QString& app_path)
+{
+    const QString crt = data_folder + "/server.crt";
+    if (!QFileInfo::exists(crt))
+        return true;
+    QFile made(crt);
+    if (!made.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = made.readAll();
+    const QString pin = pinned_certificate_file(app_path);
+    {
+        QFile now(pin);
+        if (now.open(QIODevice::ReadOnly) && now.readAll() == bytes)
+            return true;
+    }
+    QDir().mkpath(QFileInfo(pin).absolutePath());
+    QSaveFile f(pin);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+}
+
+// A server on another workstation is reached over the shop's network:
+// encrypted, or not at all, by a server that shows the certificate it made
+// itself (its pin, verify-ca: the names a workstation gives it differ, the
+// certificate does not), and the password proved by SCRAM bound to that
+// encrypted channel (SCRAM-SHA-256-PLUS). A computer posing as the server
+// is left at its certificate: the workstation sends it nothing, not even
+// its user's name. Nor is a request for the password itself (in clear or
+// as MD5) answered anywhere.
+QList<QPair<QString, QString>> connection_safety(const QString& host)
+{
+    if (host_on_this_computer(host))
+        return {};
+    QList<QPair<QString, QString>> keys{{"sslmode", "verify-ca"}, {"channel_binding", "require"}};
+    if (!pinned_server_certificate().isEmpty())
+        keys.append({"sslrootcert", pinned_server_certificate()});
+    return keys;
+}
 
 ToolResult run_pg_tool(const QString& tool, const QStringList& args, bool as_server_user, const QString& password,
                        int timeout_ms)

@@ -40,9 +40,30 @@ bool host_on_this_computer(const QString& host);
 
 // What keeps a connection to `host` safe, as the connection string's
 // keywords and values: to a server on another computer, encryption or
-// nothing, and the password proved only by SCRAM bound to that encrypted
-// channel. The log-on (Db::open) and every server tool take them from here.
+// nothing, with the server's own certificate (the pinned one), and the
+// password proved only by SCRAM bound to that encrypted channel. The
+// log-on (Db::open) and every server tool take them from here.
 QList<QPair<QString, QString>> connection_safety(const QString& host);
+
+// `value` as a connection string's value: quoted, its quotes and
+// backslashes escaped.
+QString conninfo_value(const QString& value);
+
+// The pin of this workstation's data server: a copy of the certificate the
+// server made itself, kept beside the workstation's settings
+// (pinned_certificate_file). A server on another computer is talked to
+// only when it shows that certificate. Set once at the program's start;
+// unset, the server library's own trusted certificates
+// (~/.postgresql/root.crt) are asked for.
+void set_pinned_server_certificate(const QString& file);
+QString pinned_server_certificate();
+// Where a program folder keeps the pin: beside its settings (8.3R/tarvo.conf).
+QString pinned_certificate_file(const QString& app_path);
+// On the server's computer: the certificate of the server in `data_folder`
+// (made when it first listened beyond this computer) copied to the pin of
+// `app_path`, whenever the two differ. Nothing is done when the server has
+// none. Returns false when it had one that could not be copied.
+bool pin_server_certificate(const QString& data_folder, const QString& app_path);
 
 // Runs one of the server's programs with an argument list and waits for it.
 // `as_server_user`: run as the `postgres` system user when we are root.

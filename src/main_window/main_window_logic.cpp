@@ -12,10 +12,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -242,15 +245,16 @@ void DumpRunner::start(const BackupJob& job)
     // sees the dump no longer running.
     auto result = std::make_shared<ToolResult>();
     QThread* t = QThread::create([job, result] {
-        // Only the backup's owner reads it; the file is made so before the
-        // dump writes into it.
-        QFile f(job.file);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            !f.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
-            result->output = "cannot write " + job.file;
+        // Only the backup's owner reads it; the file is made so, new, before
+        // the dump writes into it: never through a link another user of
+        // this computer put in the folder, never over a file already there.
+        const int made = ::open(QFile::encodeName(job.file).constData(),
+                                O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (made < 0) {
+            result->output = "cannot write " + job.file + ": " + QString::fromLocal8Bit(std::strerror(errno));
             return;
         }
-        f.close();
+        ::close(made);
         *result = run_pg_client("pg_dump", job.to, job.args);
         if (!result->ok())
             QFile::remove(job.file);

@@ -387,9 +387,10 @@ namespace {
 
 // The listing role's session finds the role as the program gave it: no
 // setting that its sessions here take but the program's (the every-minute
-// upkeep gives them back where they went) and no membership
-// of its own beyond `tarvo_listing`. (A changed password is found by the
-// log-on it refuses.)
+// upkeep gives them back where they went), no membership
+// of its own beyond `tarvo_listing`, and its limit of sessions (a server
+// whose listing is its superuser's, as a test's is, has none). (A changed
+// password is found by the log-on it refuses.)
 bool listing_role_as_given(Db& lister)
 {
     return lister
@@ -403,7 +404,8 @@ bool listing_role_as_given(Db& lister)
                 "join pg_catalog.pg_roles g on g.oid = a.roleid "
                 "where a.member = (select oid from pg_catalog.pg_roles where rolname = current_user) "
                 "and g.rolname <> 'tarvo_listing') "
-                "and (select r.rolconnlimit from pg_catalog.pg_roles r where r.rolname = current_user) = ?",
+                "and (select r.rolconnlimit = ? or r.rolsuper from pg_catalog.pg_roles r "
+                "     where r.rolname = current_user)",
                 {QString("{idle_in_transaction_session_timeout=%1,idle_session_timeout=%2,statement_timeout=%3}")
                      .arg(listing_idle_timeout, listing_idle_session, listing_statement_timeout),
                  listing_role_connections})

@@ -99,7 +99,8 @@ TEST_F(Attacks, TheListingRoleIsPutBackWheneverTheServersWorkstationLists)
     EXPECT_EQ(lister.scalar("select count(*) from pg_catalog.pg_db_role_setting s "
                             "join pg_catalog.pg_roles r on r.oid = s.setrole, pg_catalog.unnest(s.setconfig) c "
                             "where r.rolname = 'SYSTEM' and pg_catalog.split_part(c, '=', 1) "
-                            "not in ('idle_in_transaction_session_timeout', 'statement_timeout')")
+                            "not in ('idle_in_transaction_session_timeout', 'idle_session_timeout', "
+                            "'statement_timeout')")
                   .toInt(),
               0);
 

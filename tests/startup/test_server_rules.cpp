@@ -7,6 +7,7 @@
 #include "startup_fixture.h"
 #include "support/wait.h"
 
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -264,11 +265,33 @@ TEST(ListenSetting, AServerHeardByOtherWorkstationsIsReachedEncryptedOnly)
     EXPECT_TRUE(refused.contains("no encryption")) << refused.toStdString();
     EXPECT_EQ(log_in_from_elsewhere(clerk), "");  // encrypted, as a client asks first
 
-    // Named by this computer's name, as another workstation names it.
+    // Named by this computer's name, as another workstation names it: the
+    // server is known by its certificate, pinned beside the settings as the
+    // start on the server's computer copies it there. Without the pin, or
+    // with another certificate pinned, it is not talked to.
     ConnParams by_name = clerk;
     by_name.host = QSysInfo::machineHostName();
+    auto unpin = qScopeGuard([] { set_pinned_server_certificate(QString()); });
+    QTemporaryDir program;
+    set_pinned_server_certificate(pinned_certificate_file(program.path()));
+    EXPECT_THROW(Db::open(by_name), DbError) << "no certificate pinned";
+    ASSERT_TRUE(pin_server_certificate(server.data_dir(), program.path()));
     Db named = Db::open(by_name);
     EXPECT_TRUE(named.scalar("select ssl from pg_catalog.pg_stat_ssl where pid = pg_catalog.pg_backend_pid()").toBool());
+
+    QFile other(pinned_certificate_file(program.path()));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QProcess openssl;
+    openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                              "-keyout", program.filePath("other.key"), "-out", other.fileName(), "-days", "1",
+                              "-subj", "/CN=tarvo-data-server"});
+    ASSERT_TRUE(openssl.waitForFinished(-1));
+    try {
+        Db::open(by_name);
+        ADD_FAILURE() << "a server whose certificate is not the pinned one was talked to";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains("certificate")) << e.message().toStdString();
+    }
 }
 
 // The server's memory for the machine it runs on: a quarter for its
