@@ -20,12 +20,6 @@ using namespace tarvo::test;
 
 namespace {
 
-std::optional<DataFileRow> listing_of(const ServerAccess& a, const QString& datafile)
-{
-    Db lister = Db::open(a.as_admin(a.maintenance_db));
-    return read_data_file_listing(lister, datafile);
-}
-
 // ADMIN's log-on from another workstation, as GO makes it.
 GoOutcome admin_logs_on_elsewhere(const ServerAccess& a, const QString& datafile, QString* attention)
 {

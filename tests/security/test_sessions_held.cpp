@@ -19,12 +19,6 @@ using namespace tarvo::test;
 
 namespace {
 
-std::optional<DataFileRow> listing_of(const ServerAccess& a, const QString& datafile)
-{
-    Db lister = Db::open(a.as_admin(a.maintenance_db));
-    return read_data_file_listing(lister, datafile);
-}
-
 int connection_limit(const ServerAccess& a, const QString& role)
 {
     Db su = Db::open(a.as_program(a.maintenance_db));

@@ -26,6 +26,17 @@ QString server_user_can_make(const QTemporaryDir& root)
     return root.path();
 }
 
+// `server` started on a free port, tried among ten: the port, or 0.
+int start_on_a_free_port(LocalServer& server)
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const int candidate = test_port_candidate();
+        if (server.start(candidate))
+            return candidate;
+    }
+    return 0;
+}
+
 // Logs in by the server's socket in `folder` as `role`, as psql on the
 // server's computer would (a socket carries no encryption): empty when
 // let in, else the server's refusal.
@@ -137,12 +148,7 @@ TEST(ClientRules, AServerMadeBeforeAsksThePasswordOnItsSocketOnceTakenUp)
                     "host    all all             127.0.0.1/32  scram-sha-256\n");
     };
     as_before();
-    int port = 0;
-    for (int attempt = 0; attempt < 10 && port == 0; ++attempt) {
-        const int candidate = test_port_candidate();
-        if (server.start(candidate))
-            port = candidate;
-    }
+    const int port = start_on_a_free_port(server);
     ASSERT_NE(port, 0);
     EXPECT_TRUE(by_socket(folder, port, "tarvo_admin", "wrong-guess").contains("password authentication failed"));
 
@@ -340,12 +346,7 @@ TEST_F(ServerRulesTest, AStartedServerHasTheMachinesMemory)
     LocalServer server(server_user_can_make(root) + "/data");
     server.init("tarvo_admin", "a password", false);
     auto stop = qScopeGuard([&] { server.stop(); });
-    int port = 0;
-    for (int attempt = 0; attempt < 10 && port == 0; ++attempt) {
-        const int candidate = test_port_candidate();
-        if (server.start(candidate))
-            port = candidate;
-    }
+    const int port = start_on_a_free_port(server);
     ASSERT_NE(port, 0);
     ConnParams p;
     p.port = port;
