@@ -300,6 +300,49 @@ TEST(ListenSetting, AServerHeardByOtherWorkstationsIsReachedEncryptedOnly)
     }
 }
 
+// What a connection to each road asks: nothing more on this computer's
+// loopback; to anything else (another computer, a socket's folder, a list
+// of servers) encryption with the pinned certificate and SCRAM bound to it.
+TEST(ConnectionSafety, EveryRoadButTheLoopbackIsEncryptedToThePinnedServer)
+{
+    auto unpin = qScopeGuard([] { set_pinned_server_certificate(QString()); });
+    set_pinned_server_certificate("/opt/tarvo/8.3R/server.crt");
+    const QList<QPair<QString, QString>> checked{{"sslmode", "verify-ca"},
+                                                 {"channel_binding", "require"},
+                                                 {"sslrootcert", "/opt/tarvo/8.3R/server.crt"}};
+    for (const char* here : {"", "localhost", " LocalHost ", "127.0.0.1", "127.1.2.3", "::1"})
+        EXPECT_TRUE(connection_safety(here).isEmpty()) << here;
+    for (const char* road : {"shop-server", "192.168.1.10", "/var/lib/tarvo/tarvodata", "127.0.0.1,/tmp",
+                             "localhost,shop-server", "/tmp"})
+        EXPECT_EQ(connection_safety(road), checked) << road;
+}
+
+// A server tool that connects does so only with the connection the
+// program builds: arguments naming a server, port, role or database of
+// their own are refused before anything runs.
+TEST(ConnectionSafety, ServerToolsTakeNoConnectionOfTheirOwn)
+{
+    ConnParams to;
+    to.host = "shop-server";
+    to.database = "pharma";
+    for (const QStringList& args : {QStringList{"-h", "/tmp"}, QStringList{"--host=/tmp"}, QStringList{"-p", "1"},
+                                    QStringList{"-U", "postgres"}, QStringList{"-d", "host=/tmp"},
+                                    QStringList{"--dbname=sslmode=disable"}}) {
+        const ToolResult r = run_pg_client("pg_dump", to, args);
+        EXPECT_FALSE(r.ok()) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.output.contains("by the program alone")) << r.output.toStdString();
+    }
+    EXPECT_FALSE(run_pg_tool("pg_dump", {"-f", "/tmp/x"}).ok());
+    EXPECT_TRUE(run_pg_tool("pg_dump", {"-f", "/tmp/x"}).output.contains("connects to a server"));
+    EXPECT_TRUE(run_pg_tool("pg_restore", {"-d", "pharma", "x.backup"}).output.contains("connects to a server"));
+    EXPECT_EQ(tool_connection_string(to).count("host="), 1);
+    EXPECT_TRUE(tool_connection_string(ConnParams{}).contains("host='127.0.0.1'"));
+    ConnParams quoted = to;
+    quoted.database = "it's \\ a name";  // a quote and a backslash, each escaped
+    EXPECT_TRUE(tool_connection_string(quoted).contains(R"(dbname='it\'s \\ a name')"))
+        << tool_connection_string(quoted).toStdString();
+}
+
 // The server's memory for the machine it runs on: a quarter for its
 // buffers, three quarters as the cache the planner counts on, a sixteenth
 // for an index build, each within its bounds.
