@@ -125,15 +125,15 @@ int main(int argc, char** argv)
             maintenance.scalar("select pg_catalog.pg_reload_conf()");
         }
         // createdb + pg_restore of the backup in `jobs` jobs: its seconds.
+        ConnParams into_copy = admin;
+        into_copy.database = "tools_copy";
         auto tools_restore = [&](int jobs) {
             QElapsedTimer t;
             t.start();
             maintenance.run_sql("create database tools_copy template template0");
             const ToolResult restored =
-                run_pg_tool("pg_restore",
-                            {"-h", admin.host, "-p", QString::number(admin.port), "-U", admin.user, "-w", "-d",
-                             "tools_copy", "-j", QString::number(jobs), "--no-owner", "--no-privileges", backup},
-                            false, admin.password, 3600000);
+                run_pg_client("pg_restore", into_copy,
+                              {"-j", QString::number(jobs), "--no-owner", "--no-privileges", backup}, 3600000);
             const double seconds = double(t.elapsed()) / 1000.0;
             if (!restored.ok())
                 std::fprintf(stderr, "pg_restore: %s\n", qPrintable(restored.output.left(400)));

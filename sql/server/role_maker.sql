@@ -11,7 +11,10 @@
 -- operator of anybody's is then found), never a table under them, calls
 -- no function of the data file, takes no name and no password from its
 -- caller, and grants nothing but the data file's own group. Role names are
--- made as tarvo_role_name() (code/200_roles.sql) makes them.
+-- made as tarvo_role_name() (code/200_roles.sql) makes them. A users' role
+-- takes at most 10 sessions (users_role_connections, src/startup/
+-- user_roles.cpp): a user's workstations with room to spare, and never so
+-- many that one user fills the server.
 CREATE FUNCTION public.tarvo_sync_users() RETURNS integer
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
 DECLARE
@@ -61,7 +64,7 @@ BEGIN
         IF role_oid IS NULL THEN
             BEGIN
                 EXECUTE pg_catalog.format('CREATE ROLE %I LOGIN INHERIT NOSUPERUSER NOCREATEDB NOCREATEROLE '
-                                          'NOREPLICATION NOBYPASSRLS PASSWORD %L IN ROLE %I',
+                                          'NOREPLICATION NOBYPASSRLS CONNECTION LIMIT 10 PASSWORD %L IN ROLE %I',
                                           u.role_name, u.verifier, grp);
                 made := made + 1;
                 CONTINUE;
@@ -73,7 +76,8 @@ BEGIN
         -- name dropped before) or was changed by hand is set right.
         -- (A superuser of that name would refuse the change: the role
         -- maker touches no superuser.)
-        EXECUTE pg_catalog.format('ALTER ROLE %I LOGIN INHERIT NOCREATEDB NOCREATEROLE PASSWORD %L',
+        EXECUTE pg_catalog.format('ALTER ROLE %I LOGIN INHERIT NOCREATEDB NOCREATEROLE CONNECTION LIMIT 10 '
+                                  'PASSWORD %L',
                                   u.role_name, u.verifier);
         FOR r IN SELECT g.rolname FROM pg_catalog.pg_auth_members m JOIN pg_catalog.pg_roles g ON g.oid = m.roleid
                   WHERE m.member = role_oid AND m.roleid <> grp_oid LOOP

@@ -56,6 +56,10 @@ QString prepare_workstation(const QString& app_path, const DemoMaker& make_demo,
             start_local_server_if_here(data_roots(settings, app_path), place, settings.get("server/listen"));
         if (local.folder.isEmpty())
             return {};  // the server runs on another workstation, or is still to be made
+        // Its certificate, pinned beside the settings: copied with them to
+        // another workstation, it is how that one knows its server.
+        if (!pin_server_certificate(local.folder, app_path))
+            refused << "THE DATA SERVER'S CERTIFICATE COULD NOT BE COPIED TO " + pinned_certificate_file(app_path);
         const ServerAccess access = server_access(settings, place.address, QString::number(place.port));
         step("PREPARING THE DATA SERVER", [&] {
             const QStringList passed_over = prepare_server(access);

@@ -4,6 +4,7 @@
 #include "main_window/forms/mdiform1.h"
 #include "screen_kit/guarded_application.h"
 #include "screen_kit/qt_msgbox.h"
+#include "core/dbserver.h"
 #include "core/program_log.h"
 #include "core/shared_state.h"
 #include "maintenance/forms/startup_openers.h"
@@ -43,6 +44,9 @@ int main(int argc, char** argv)
     QDir().mkpath(state.app_path);
     // The program's log (core/program_log.h) beside its settings.
     write_log_to(QDir(state.app_path).filePath("tarvo.log"));
+    // A data server on another computer is known by its certificate, kept
+    // beside the settings.
+    set_pinned_server_certificate(pinned_certificate_file(state.app_path));
 
     const QString problem = prepare_workstation(state.app_path);
     if (!problem.isEmpty())

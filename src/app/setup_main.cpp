@@ -33,6 +33,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QString app_path = qEnvironmentVariable("TARVO_HOME", QCoreApplication::applicationDirPath());
     write_log_to(QDir(app_path).filePath("tarvo.log"));
+    set_pinned_server_certificate(pinned_certificate_file(app_path));
     gen::DemoOutcome demo;
     QStringList left_alone;
     try {

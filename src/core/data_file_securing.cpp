@@ -595,12 +595,17 @@ void list_as_not_secured(const DataFileServer& server, const QString& database, 
     // until then. A file whose listing was this version's and whose code is
     // still as this version installed it (secured at an earlier start)
     // stays open to log-ons meanwhile; any other is marked for attention
-    // too, and refused.
+    // too, and refused. When the owner's log-on itself failed (the server
+    // had no session left, say), nothing was learnt of its code: its
+    // listing is kept as the last start that secured it wrote it, and says
+    // no upgrade is due where none was.
     bool code_intact = false;
+    bool code_known = false;
     try {
         ConnParams p = server.owner(database);
         p.catalog_search_path = true;
         Db o = Db::open(p);
+        code_known = true;  // what cannot be read of it now counts as changed
         code_intact = code_current(o);
     } catch (const DbError& e) {
         log_passed_over("reading whether a data file's code is this version's", e);
@@ -620,10 +625,11 @@ void list_as_not_secured(const DataFileServer& server, const QString& database, 
                           "pg_catalog.set_config('tarvo.attention', ?, true), "
                           "pg_catalog.set_config('tarvo.code', ?, true), "
                           "pg_catalog.set_config('tarvo.step', ?, true), "
-                          "pg_catalog.set_config('tarvo.held', ?, true)",
+                          "pg_catalog.set_config('tarvo.held', ?, true), "
+                          "pg_catalog.set_config('tarvo.code_known', ?, true)",
                           {database, "NOT SECURED AT THE PROGRAM'S LAST START ON THE SERVER'S COMPUTER (" + words + ")",
                            code_intact ? code_fingerprint() : QString(), QString::number(latest_structure_step()),
-                           words});
+                           words, code_known ? "yes" : "no"});
                 su.run_sql(R"sql(
 do $do$
 declare
@@ -638,8 +644,9 @@ begin
     end if;
     listed := pg_catalog.jsonb_set(listing::jsonb, '{held}',
                                    pg_catalog.to_jsonb(pg_catalog.current_setting('tarvo.held')));
-    if (listed ->> 'code') is distinct from pg_catalog.current_setting('tarvo.code')
-       or (listed ->> 'step') is distinct from pg_catalog.current_setting('tarvo.step')
+    if (pg_catalog.current_setting('tarvo.code_known') = 'yes'
+        and ((listed ->> 'code') is distinct from pg_catalog.current_setting('tarvo.code')
+             or (listed ->> 'step') is distinct from pg_catalog.current_setting('tarvo.step')))
        or coalesce(listed ->> 'attention', '') <> '' then
         listed := pg_catalog.jsonb_set(listed, '{attention}',
                                        pg_catalog.to_jsonb(pg_catalog.current_setting('tarvo.attention')));

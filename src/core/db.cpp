@@ -215,10 +215,14 @@ int Recordset::rows_affected() const { return q_->numRowsAffected(); }
 
 // ---- Db ----
 
+// A folder (a server's socket) or a list of servers is no name of this
+// computer: a road by either is taken only as one to another computer.
 bool host_on_this_computer(const QString& given)
 {
     const QString host = given.trimmed().toLower();
-    return host.isEmpty() || host == "localhost" || host == "::1" || host.startsWith("127.") || host.startsWith('/');
+    if (host.contains('/') || host.contains(','))
+        return false;
+    return host.isEmpty() || host == "localhost" || host == "::1" || host.startsWith("127.");
 }
 
 Db Db::open(const ConnParams& p)
@@ -240,15 +244,7 @@ Db Db::open(const ConnParams& p)
         // ("tarvo@COUNTER2"): who holds the data file busy is told by it.
         db.conn_key_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
         QString options = "connect_timeout=10;application_name=" + application_name_of_program();
-        // A server on another workstation is reached over the shop's
-        // network: encrypted, or not at all, and the password proved by
-        // SCRAM bound to that encrypted channel (SCRAM-SHA-256-PLUS). A
-        // computer posing as the server, with a certificate of its own, then
-        // learns nothing: it cannot finish such a proof, and a request for
-        // the password itself (in clear or as MD5) is refused before
-        // anything of it is sent.
-        if (!host_on_this_computer(p.host))
-            options += ";sslmode=require;channel_binding=require";
+        for (const auto& [key, value] : connection_safety(p.host)) options += ";" + key + "=" + conninfo_value(value);
         c.setConnectOptions(p.catalog_search_path ? options + ";options='-c search_path=pg_catalog,pg_temp'"
                                                   : options);
         if (!c.open()) {

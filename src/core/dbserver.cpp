@@ -91,7 +91,9 @@ void write_server_file(const QString& path, const QByteArray& bytes, const QStri
 
 // Who may log in from where, written at every start (so that a server made
 // before these rules gets them too): every role from this
-// workstation (its socket, 127.0.0.1 and ::1), from other workstations only
+// workstation (its socket, 127.0.0.1 and ::1), each by its password, the
+// socket's too (a server made before took its socket's connections on
+// trust, whoever they named), from other workstations only
 // the members of `tarvo_network` (the data files' group roles and the role
 // that lists data files). The server counts a superuser as a member of a
 // group only when it was made one, so no superuser logs in over the
@@ -104,7 +106,7 @@ void write_client_rules(const QString& path, bool network)
     const QByteArray from_others = network ? "hostssl" : "host   ";
     write_server_file(path,
                       "# Written by TARVO at every start of its data server.\n"
-                      "local   all all                           trust\n"
+                      "local   all all                           scram-sha-256\n"
                       "host    all all             127.0.0.1/32  scram-sha-256\n"
                       "host    all all             ::1/128       scram-sha-256\n" +
                           from_others + " all +tarvo_network  0.0.0.0/0     scram-sha-256\n" + from_others +
@@ -164,19 +166,46 @@ QString pg_bin_dir()
     return "/usr/lib/postgresql/15/bin";
 }
 
-ToolResult run_pg_tool(const QString& tool, const QStringList& args, bool as_server_user, const QString& password,
-                       int timeout_ms)
+namespace {
+
+// The server's tools that connect to a server: they run by run_pg_client,
+// which alone names their server. pg_restore reads a backup without one.
+const QStringList always_connecting_tools{"pg_dump", "pg_dumpall", "dropdb", "createdb", "vacuumdb",
+                                          "reindexdb", "clusterdb", "psql"};
+const QStringList connecting_tools = always_connecting_tools + QStringList{"pg_restore"};
+
+// Does an argument name a server, port, role or database of its own?
+bool names_a_connection(const QStringList& args)
+{
+    for (const QString& a : args)
+        for (const char* option : {"-h", "-p", "-U", "-d", "--host", "--port", "--username", "--dbname",
+                                   "--maintenance-db"})
+            if (a.startsWith(QLatin1String(option)))
+                return true;
+    return false;
+}
+
+ToolResult refused_tool(const QString& why)
+{
+    ToolResult r;
+    r.output = why;
+    return r;
+}
+
+ToolResult run_tool(const QString& tool, const QStringList& args, bool as_server_user, const QString& password,
+                    int timeout_ms)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // Nothing of the user's own environment says where or how a tool
+    // connects (PGHOSTADDR would send it elsewhere, PGSSLMODE without
+    // encryption): the connection string says it all.
+    for (const QString& key : env.keys())
+        if (key.startsWith("PG"))
+            env.remove(key);
     env.insert("LC_ALL", "C.UTF-8");
     if (!password.isEmpty())
         env.insert("PGPASSWORD", password);
-    // A server on another computer is reached as Db::open reaches it.
-    if (const qsizetype h = args.indexOf("-h"); h >= 0 && h + 1 < args.size() && !host_on_this_computer(args[h + 1])) {
-        env.insert("PGSSLMODE", "require");
-        env.insert("PGCHANNELBINDING", "require");
-    }
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     const QString exe = pg_bin_dir() + "/" + tool;
@@ -201,6 +230,97 @@ ToolResult run_pg_tool(const QString& tool, const QStringList& args, bool as_ser
     r.output = QString::fromLocal8Bit(p.readAll());
     r.exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return r;
+}
+
+}  // namespace
+
+QString conninfo_value(const QString& value)
+{
+    return "'" + QString(value).replace('\\', "\\\\").replace('\'', "\\'") + "'";
+}
+
+namespace {
+QString& pinned_file()
+{
+    static QString file;
+    return file;
+}
+}  // namespace
+
+void set_pinned_server_certificate(const QString& file) { pinned_file() = file; }
+QString pinned_server_certificate() { return pinned_file(); }
+
+QString pinned_certificate_file(const QString& app_path) { return app_path + "/8.3R/server.crt"; }
+
+bool pin_server_certificate(const QString& data_folder, const QString& app_path)
+{
+    const QString crt = data_folder + "/server.crt";
+    if (!QFileInfo::exists(crt))
+        return true;
+    QFile made(crt);
+    if (!made.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = made.readAll();
+    const QString pin = pinned_certificate_file(app_path);
+    {
+        QFile now(pin);
+        if (now.open(QIODevice::ReadOnly) && now.readAll() == bytes)
+            return true;
+    }
+    QDir().mkpath(QFileInfo(pin).absolutePath());
+    QSaveFile f(pin);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+}
+
+// A server on another workstation is reached over the shop's network:
+// encrypted, or not at all, by a server that shows the certificate it made
+// itself (its pin, verify-ca: the names a workstation gives it differ, the
+// certificate does not), and the password proved by SCRAM bound to that
+// encrypted channel (SCRAM-SHA-256-PLUS). A computer posing as the server
+// is left at its certificate: the workstation sends it nothing, not even
+// its user's name. Nor is a request for the password itself (in clear or
+// as MD5) answered anywhere.
+QList<QPair<QString, QString>> connection_safety(const QString& host)
+{
+    if (host_on_this_computer(host))
+        return {};
+    QList<QPair<QString, QString>> keys{{"sslmode", "verify-ca"}, {"channel_binding", "require"}};
+    if (!pinned_server_certificate().isEmpty())
+        keys.append({"sslrootcert", pinned_server_certificate()});
+    return keys;
+}
+
+ToolResult run_pg_tool(const QString& tool, const QStringList& args, bool as_server_user, const QString& password,
+                       int timeout_ms)
+{
+    if (always_connecting_tools.contains(tool) || (connecting_tools.contains(tool) && names_a_connection(args)))
+        return refused_tool(tool + " connects to a server: it runs with the connection the program builds");
+    return run_tool(tool, args, as_server_user, password, timeout_ms);
+}
+
+QString tool_connection_string(const ConnParams& to)
+{
+    QList<QPair<QString, QString>> keys{{"host", to.host},
+                                        {"port", QString::number(to.port)},
+                                        {"user", to.user},
+                                        {"dbname", to.database},
+                                        {"connect_timeout", "10"}};
+    keys += connection_safety(to.host);
+    QStringList words;
+    for (const auto& [key, value] : keys) words << key + "=" + conninfo_value(value);
+    return words.join(' ');
+}
+
+ToolResult run_pg_client(const QString& tool, const ConnParams& to, const QStringList& args, int timeout_ms)
+{
+    if (!connecting_tools.contains(tool))
+        return refused_tool(tool + " is no tool that connects to a server");
+    if (names_a_connection(args))
+        return refused_tool(tool + " is given its server, port, role and database by the program alone");
+    const QString option = tool == "dropdb" ? "--maintenance-db=" : "--dbname=";
+    // The password is never asked on a terminal: the tool fails instead.
+    return run_tool(tool, QStringList{"--no-password", option + tool_connection_string(to)} + args, false,
+                    to.password, timeout_ms);
 }
 
 void prepare_server_folder(const QString& dir)
@@ -256,7 +376,7 @@ void LocalServer::init(const QString& superuser, const QString& password, bool f
     }
     hand_to_server_user(pwfile);
     QStringList args{"-D", data_dir_, "-U", superuser, "--pwfile=" + pwfile, "-E", "UTF8", "--locale=C.UTF-8",
-                     "--auth-local=trust", "--auth-host=scram-sha-256"};
+                     "--auth-local=scram-sha-256", "--auth-host=scram-sha-256"};
     if (fast_for_tests)
         args << "-N";
     const ToolResult r = run_pg_tool("initdb", args, true);

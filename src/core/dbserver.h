@@ -6,10 +6,14 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 #include <stdexcept>
 
 namespace tarvo {
+
+struct ConnParams;
 
 struct ToolResult {
     int exit_code = -1;
@@ -34,11 +38,50 @@ QString pg_bin_dir();
 // only by SCRAM bound to that encrypted connection (channel binding).
 bool host_on_this_computer(const QString& host);
 
+// What keeps a connection to `host` safe, as the connection string's
+// keywords and values: to a server on another computer, encryption or
+// nothing, with the server's own certificate (the pinned one), and the
+// password proved only by SCRAM bound to that encrypted channel. The
+// log-on (Db::open) and every server tool take them from here.
+QList<QPair<QString, QString>> connection_safety(const QString& host);
+
+// `value` as a connection string's value: quoted, its quotes and
+// backslashes escaped.
+QString conninfo_value(const QString& value);
+
+// The pin of this workstation's data server: a copy of the certificate the
+// server made itself, kept beside the workstation's settings
+// (pinned_certificate_file). A server on another computer is talked to
+// only when it shows that certificate. Set once at the program's start;
+// unset, the server library's own trusted certificates
+// (~/.postgresql/root.crt) are asked for.
+void set_pinned_server_certificate(const QString& file);
+QString pinned_server_certificate();
+// Where a program folder keeps the pin: beside its settings (8.3R/tarvo.conf).
+QString pinned_certificate_file(const QString& app_path);
+// On the server's computer: the certificate of the server in `data_folder`
+// (made when it first listened beyond this computer) copied to the pin of
+// `app_path`, whenever the two differ. Nothing is done when the server has
+// none. Returns false when it had one that could not be copied.
+bool pin_server_certificate(const QString& data_folder, const QString& app_path);
+
 // Runs one of the server's programs with an argument list and waits for it.
 // `as_server_user`: run as the `postgres` system user when we are root.
-// `password`: handed to client tools through PGPASSWORD, never on the command line.
+// It connects to no server: a tool that does runs by run_pg_client, and
+// arguments naming a server, a port, a role or a database are refused here.
 ToolResult run_pg_tool(const QString& tool, const QStringList& args, bool as_server_user = false,
                        const QString& password = {}, int timeout_ms = 600000);
+
+// The connection string a server tool (pg_dump, pg_restore, dropdb,
+// vacuumdb, reindexdb) is given for `to`: its server, port, role and
+// database, and connection_safety(). The password is no part of it.
+QString tool_connection_string(const ConnParams& to);
+// Runs a server tool that connects to `to` (its --dbname, for dropdb its
+// --maintenance-db, is tool_connection_string), the password through
+// PGPASSWORD alone; `args` name no server, port, role or database of
+// their own (refused without running when they do).
+ToolResult run_pg_client(const QString& tool, const ConnParams& to, const QStringList& args,
+                         int timeout_ms = 600000);
 
 class LocalServer {
 public:
@@ -50,7 +93,8 @@ public:
     int port() const;      // from the running server's pid file, else 0
 
     // initdb with `superuser` as the cluster's superuser and its password;
-    // local socket connections trust the system user, TCP asks for the password.
+    // every connection, by the server's socket as by TCP, asks for the
+    // password (SCRAM).
     // Refused, saying what to do, when the server's system user cannot
     // enter the folder that holds the data folder.
     void init(const QString& superuser, const QString& password, bool fast_for_tests = false);

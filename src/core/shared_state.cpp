@@ -1,5 +1,6 @@
 #include "shared_state.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarvo {
@@ -7,6 +8,13 @@ namespace tarvo {
 int SharedState::ask(const QString& prompt, int style, const QString& title)
 {
     return msg ? msg->show(prompt, style, title) : ans_ok;
+}
+
+double automatic_backup_interval(double from_data_file)
+{
+    if (!std::isfinite(from_data_file) || !(from_data_file > 0))
+        return 0;
+    return std::max(from_data_file, 1.0);
 }
 
 void SharedState::load_options()
@@ -45,7 +53,7 @@ void SharedState::load_options()
     o.unit_rate = i("unit_rate");
 
     opt_auto_back = t("auto_back");
-    opt_back_int = rs.value("back_int").toDouble();
+    opt_back_int = automatic_backup_interval(rs.value("back_int").toDouble());
     opt_max_items = i("max_items");
     opt_per_order = i("per_order");
     opt_p_name = i("p_name");

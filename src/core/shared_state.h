@@ -68,6 +68,13 @@ struct RptWindowOptions {
     bool has_refresh = false;      // the preview's button that runs the same report again
 };
 
+// The minutes between automatic backups as the data file's options row
+// gives them: any user may write that row, and every workstation logged on
+// dumps the whole data file at that pace. No interval is shorter than the
+// least the settings screen offers (a minute); 0, or what is no number,
+// turns the automatic backup off.
+double automatic_backup_interval(double from_data_file);
+
 struct SharedState {
     // Database objects.
     Db conn;        // the log-on connection, as the logged-on user
@@ -105,7 +112,7 @@ struct SharedState {
     int opt_lock_ptax = 0;
     Money opt_cr_disc;
     int opt_kle_gkk = 0;
-    double opt_back_int = 0;
+    double opt_back_int = 0;  // as read, bounded by automatic_backup_interval
     QString opt_auto_back;
     int rand_min_code = 0;
     int rand_max_code = 0;

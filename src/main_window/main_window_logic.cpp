@@ -12,10 +12,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -206,20 +209,16 @@ BackupJob make_backup_job(const QString& folder, const QString& datafile, const 
         return job;
     }
     job.file = QDir(dir).filePath(backup_file_name(datafile, when));
-    job.password = password;
+    job.to.host = host;
+    job.to.port = port;
+    job.to.user = role;
+    job.to.password = password;
+    job.to.database = datafile;
     // Every value in the option's own argument, so that no name can pass for an option.
-    job.args = QStringList{"--file=" + job.file,
-                           "--format=c",
-                           "--use-set-session-authorization",
-                           "--host=" + host,
-                           "--port=" + QString::number(port),
-                           "--username=" + role,
-                           "--no-password",
-                           "--dbname=" + datafile,
+    job.args = QStringList{"--file=" + job.file, "--format=c", "--use-set-session-authorization",
                            // made as the user's role, which reads no verifier nor
                            // what the data file records of its own schema
-                           "--exclude-table=public.user_verifiers",
-                           "--exclude-table=public.tarvo_schema"};
+                           "--exclude-table=public.user_verifiers", "--exclude-table=public.tarvo_schema"};
     return job;
 }
 
@@ -246,16 +245,17 @@ void DumpRunner::start(const BackupJob& job)
     // sees the dump no longer running.
     auto result = std::make_shared<ToolResult>();
     QThread* t = QThread::create([job, result] {
-        // Only the backup's owner reads it; the file is made so before the
-        // dump writes into it.
-        QFile f(job.file);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            !f.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
-            result->output = "cannot write " + job.file;
+        // Only the backup's owner reads it; the file is made so, new, before
+        // the dump writes into it: never through a link another user of
+        // this computer put in the folder, never over a file already there.
+        const int made = ::open(QFile::encodeName(job.file).constData(),
+                                O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (made < 0) {
+            result->output = "cannot write " + job.file + ": " + QString::fromLocal8Bit(std::strerror(errno));
             return;
         }
-        f.close();
-        *result = run_pg_tool("pg_dump", job.args, false, job.password);
+        ::close(made);
+        *result = run_pg_client("pg_dump", job.to, job.args);
         if (!result->ok())
             QFile::remove(job.file);
     });

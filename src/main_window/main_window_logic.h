@@ -3,6 +3,8 @@
 // of the regular customers expected in the next days. No widgets here.
 #pragma once
 
+#include "core/db.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -94,8 +96,8 @@ QString backup_file_name(const QString& datafile, const QDateTime& when);
 
 struct BackupJob {
     QString file;      // full path of the dump
-    QStringList args;  // pg_dump's arguments
-    QString password;  // reaches pg_dump through PGPASSWORD only
+    QStringList args;  // pg_dump's arguments, its connection apart
+    ConnParams to;     // its connection, built as the log-on's (run_pg_client)
     QString error;     // set when no dump can be made (the job must not run)
 };
 

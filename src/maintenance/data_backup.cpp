@@ -157,21 +157,7 @@ ToolResult make_backup(const ConnParams& who, const QString& datafile, const QSt
     // dump made by the server's superuser the users' verifiers. Large
     // objects are left out: the program keeps none, any role may make one,
     // and one its maker alone may read would stop every other role's dump.
-    QStringList args{"-f",
-                     part,
-                     "-F",
-                     "c",
-                     "--no-blobs",
-                     "--use-set-session-authorization",
-                     "-w",
-                     "-h",
-                     who.host,
-                     "-p",
-                     QString::number(who.port),
-                     "-U",
-                     who.user,
-                     "-d",
-                     datafile};
+    QStringList args{"-f", part, "-F", "c", "--no-blobs", "--use-set-session-authorization"};
     const DumpLook look = look_before_dump(who, datafile);
     if (!look.reads_verifiers)
         args << excluded_from_users_dumps();
@@ -179,7 +165,9 @@ ToolResult make_backup(const ConnParams& who, const QString& datafile, const QSt
     // its restore takes.
     for (const QString& t : look.strays) args << "--exclude-table=public.\"" + QString(t).replace('"', "\"\"") + "\"";
     for (const QString& k : look.schemas) args << "--exclude-schema=\"" + QString(k).replace('"', "\"\"") + "\"";
-    r = run_pg_tool("pg_dump", args, false, who.password);
+    ConnParams to = who;
+    to.database = datafile;
+    r = run_pg_client("pg_dump", to, args);
     if (!r.ok())
         return r;
     // rename(2) replaces the old file (or whatever stood in its place) in

@@ -8,11 +8,6 @@ namespace tarvo {
 
 namespace {
 
-QStringList connection_args(const ServerAccess& access, const QString& role)
-{
-    return {"-h", access.host, "-p", QString::number(access.port), "-U", role, "-w"};
-}
-
 // A name reaches the tools only when it is a plain identifier: the tools
 // would read a name holding "=" as a whole connection string.
 ToolResult refused_name(const QString& name)
@@ -29,8 +24,7 @@ ToolResult drop_data_file(const ServerAccess& access, const QString& name)
 {
     if (!is_safe_identifier(name))
         return refused_name(name);
-    ToolResult r = run_pg_tool("dropdb", connection_args(access, access.program_role) + QStringList{"-e", name},
-                               false, access.program_password);
+    ToolResult r = run_pg_client("dropdb", access.as_program(access.maintenance_db), {"-e", name});
     if (!r.ok())
         return r;
     // Its users go with it: a data file restored later under the same name
@@ -51,16 +45,13 @@ ToolResult compact_and_reindex(const ServerAccess& access, const QString& name)
     // As the data file's owner: the server's superuser works inside no data
     // file. The server's own catalogs are left to the server's autovacuum.
     const ConnParams owner = access.as_owner(name);
-    ToolResult vacuum = run_pg_tool("vacuumdb", connection_args(access, owner.user) + QStringList{"-z", "-e", "-d", name},
-                                    false, owner.password);
+    ToolResult vacuum = run_pg_client("vacuumdb", owner, {"-z", "-e"});
     if (!vacuum.ok())
         return vacuum;
     // The data file's own tables only: the system catalogs include the
     // server's role catalog, shared by every data file, and reindexing it
     // would lock out every workstation's log-on meanwhile.
-    ToolResult reindex = run_pg_tool("reindexdb",
-                                     connection_args(access, owner.user) + QStringList{"-e", "-S", "public", "-d", name},
-                                     false, owner.password);
+    ToolResult reindex = run_pg_client("reindexdb", owner, {"-e", "-S", "public"});
     reindex.output = vacuum.output + reindex.output;
     return reindex;
 }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSysInfo>
 
 namespace tarvo {
@@ -88,8 +89,16 @@ QString connection_notes(const QString& app_path, const ServerPlace& place)
     return notes.join("\n\n");
 }
 
+bool is_server_address(const QString& address)
+{
+    static const QRegularExpression name("^[A-Za-z0-9._:-]*$");
+    return name.match(address.trimmed()).hasMatch();
+}
+
 bool write_server_address(const QString& app_path, const QString& address)
 {
+    if (!is_server_address(address))
+        return false;
     QDir().mkpath(app_path + "/8.3R");
     QFile f(app_path + "/8.3R/adrs.txt");
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -40,7 +40,12 @@ void write_missing_server_place(const QString& app_path, int port);
 // from the program folder) says was missing; each named, with what to do.
 // Empty when nothing was wrong.
 QString connection_notes(const QString& app_path, const ServerPlace& place);
-// "Set": the server box's text, trimmed, becomes the whole of `8.3R/adrs.txt`.
+// Is `address` a server's name or address (or empty, this workstation)?
+// A folder (a server's socket), a list of servers or a connection string
+// is none: the server box names no road but the network's.
+bool is_server_address(const QString& address);
+// "Set": the server box's text, trimmed, becomes the whole of `8.3R/adrs.txt`;
+// refused (false, the file as it was) when it is no server address.
 bool write_server_address(const QString& app_path, const QString& address);
 // The internet variant: `8.1txt/adrs.txt`, then `8.3R/netstart.txt` (which
 // wins), and `8.1txt/port.txt`, then `8.3R/port.txt`, from `folder` (the

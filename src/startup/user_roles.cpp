@@ -27,17 +27,33 @@ const char* const scram_prefix = "SCRAM-SHA-256$";
 const char* const listing_idle_timeout = "30s";
 const char* const listing_statement_timeout = "1min";
 
+// The sessions a role may hold at once. The server takes 300: no users'
+// role, nor the listing role whose password every workstation holds, takes
+// so many that the others, the owners at the start and the listing find
+// none left. A user's log-on opens a session or two (its connection, one
+// beside it, the automatic backup's dump): ten leave room for more than
+// one workstation of his. The listing role's sessions last a listing each:
+// one left idle ends past a minute (its setting, and the upkeep's
+// end_listing_writers where a session set it otherwise).
+// (sql/server/role_maker.sql gives the users' roles the same figure.)
+constexpr int users_role_connections = 10;
+constexpr int listing_role_connections = 20;
+const char* const listing_idle_session = "1min";
+
 // Sessions of the listing role `role` that hold a write of their own (a
-// transaction with an id: nothing the program does as that role writes)
-// or sit in a transaction left open past its time-out.
+// transaction with an id: nothing the program does as that role writes),
+// sit in a transaction left open past its time-out, or sit idle past a
+// minute (the program's own listing closes its session when it has read
+// the list): its sessions are kept for the workstations' listings.
 void end_listing_writers(Db& su, const QString& role)
 {
     const int ended = su.scalar("select pg_catalog.count(pg_catalog.pg_terminate_backend(a.pid)) "
                                 "from pg_catalog.pg_stat_activity a "
                                 "where a.usename = ? and a.pid <> pg_catalog.pg_backend_pid() "
                                 "and (a.backend_xid is not null or (a.state like 'idle in transaction%' "
-                                "     and a.state_change < pg_catalog.now() - ?::interval))",
-                                {role, QString(listing_idle_timeout)})
+                                "     and a.state_change < pg_catalog.now() - ?::interval) "
+                                "  or (a.state = 'idle' and a.state_change < pg_catalog.now() - ?::interval))",
+                                {role, QString(listing_idle_timeout), QString(listing_idle_session)})
                           .toInt();
     if (ended > 0)
         qCInfo(log_area()).noquote() << "sessions of the listing role holding its settings ended:" << ended;
@@ -218,8 +234,8 @@ void prepare_listing_role(Db& superuser, const QString& role, const QString& pas
     // start to meet. Every role may change its own password and the
     // settings of its own sessions, and every workstation logs on as this
     // one: the password of the settings and the program's settings alone
-    // (time-outs of a transaction left open and of a statement) are given
-    // back to it at every start. A session of it that holds a write of its
+    // (time-outs of a transaction left open and of a statement) and its
+    // limit of sessions are given back to it at every start. A session of it that holds a write of its
     // own (its password changed in a transaction left open) holds what
     // this needs: it is ended first.
     end_listing_writers(superuser, role);
@@ -244,8 +260,9 @@ void prepare_listing_role(Db& superuser, const QString& role, const QString& pas
         "EXECUTE format('ALTER ROLE %I SET idle_in_transaction_session_timeout = %L', r, '"
         + QString(listing_idle_timeout) + "'); "
         "EXECUTE format('ALTER ROLE %I SET statement_timeout = %L', r, '" + QString(listing_statement_timeout) + "'); "
+        "EXECUTE format('ALTER ROLE %I SET idle_session_timeout = %L', r, '" + QString(listing_idle_session) + "'); "
         "EXECUTE format('ALTER ROLE %I LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION "
-        "               NOBYPASSRLS', r); "
+        "               NOBYPASSRLS CONNECTION LIMIT " + QString::number(listing_role_connections) + "', r); "
         "FOR m IN SELECT g.rolname FROM pg_auth_members a JOIN pg_roles g ON g.oid = a.roleid "
         "          JOIN pg_roles u ON u.oid = a.member "
         "          WHERE u.rolname = r AND g.rolname <> 'tarvo_listing' LOOP "
@@ -299,9 +316,9 @@ namespace {
 // A users' role whose settings are not the program's alone: the two
 // time-outs for every database (as the role maker gives them), nothing for
 // one database.
-const char* const user_role_set_otherwise =
+const QString user_role_set_otherwise =
     "u.rolname ~ '^user[0-9]{1,9}@' and not u.rolsuper "
-    "and (exists (select 1 from pg_catalog.pg_db_role_setting s where s.setrole = u.oid and s.setdatabase <> 0) "
+    "and (u.rolconnlimit <> " + QString::number(users_role_connections) + " or exists (select 1 from pg_catalog.pg_db_role_setting s where s.setrole = u.oid and s.setdatabase <> 0) "
     "     or not exists (select 1 from pg_catalog.pg_db_role_setting s where s.setrole = u.oid "
     "                    and s.setdatabase = 0 and (select pg_catalog.array_agg(c order by c) "
     "                                               from pg_catalog.unnest(s.setconfig) c) "
@@ -331,10 +348,12 @@ begin
         execute pg_catalog.format('alter role %I reset all', r.rolname);
         execute pg_catalog.format('alter role %I set idle_in_transaction_session_timeout = %L', r.rolname, '120s');
         execute pg_catalog.format('alter role %I set statement_timeout = %L', r.rolname, '30min');
+        execute pg_catalog.format('alter role %I connection limit %s', r.rolname, %2);
     end loop;
 end
 $$)sql")
-                   .arg(user_role_set_otherwise));
+                   .arg(user_role_set_otherwise)
+                   .arg(users_role_connections));
     qCInfo(log_area()).noquote() << "users' roles given back the program's settings:" << set_otherwise;
     return set_otherwise;
 }
@@ -368,9 +387,10 @@ namespace {
 
 // The listing role's session finds the role as the program gave it: no
 // setting that its sessions here take but the program's (the every-minute
-// upkeep gives them back where they went) and no membership
-// of its own beyond `tarvo_listing`. (A changed password is found by the
-// log-on it refuses.)
+// upkeep gives them back where they went), no membership
+// of its own beyond `tarvo_listing`, and its limit of sessions (a server
+// whose listing is its superuser's, as a test's is, has none). (A changed
+// password is found by the log-on it refuses.)
 bool listing_role_as_given(Db& lister)
 {
     return lister
@@ -383,9 +403,12 @@ bool listing_role_as_given(Db& lister)
                 "and not exists (select 1 from pg_catalog.pg_auth_members a "
                 "join pg_catalog.pg_roles g on g.oid = a.roleid "
                 "where a.member = (select oid from pg_catalog.pg_roles where rolname = current_user) "
-                "and g.rolname <> 'tarvo_listing')",
-                {QString("{idle_in_transaction_session_timeout=%1,statement_timeout=%2}")
-                     .arg(listing_idle_timeout, listing_statement_timeout)})
+                "and g.rolname <> 'tarvo_listing') "
+                "and (select r.rolconnlimit = ? or r.rolsuper from pg_catalog.pg_roles r "
+                "     where r.rolname = current_user)",
+                {QString("{idle_in_transaction_session_timeout=%1,idle_session_timeout=%2,statement_timeout=%3}")
+                     .arg(listing_idle_timeout, listing_idle_session, listing_statement_timeout),
+                 listing_role_connections})
         .toBool();
 }
 

@@ -66,8 +66,9 @@ int end_sessions_past_their_time_outs(Db& su, int hold_limit_s);
 
 // Every data file's users' roles given back the program's settings alone
 // (sql/server/role_maker.sql): a time-out of a transaction left open and of
-// a statement, for every database, and none for one database. Every role
-// may change its own. Run by the server's superuser `su`; returns how many
+// a statement, for every database, and none for one database, and their
+// limit of sessions (a role made by an earlier version had none). Every
+// role may change its own settings. Run by the server's superuser `su`; returns how many
 // roles were put back.
 int keep_user_roles_settings(Db& su);
 

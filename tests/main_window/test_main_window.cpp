@@ -797,13 +797,47 @@ TEST(AutoBackup, FileNameAndArguments)
     EXPECT_TRUE(job.error.isEmpty());
     EXPECT_EQ(job.file, "/srv/backups/pharma12-03-1114-30-05.backup");
     EXPECT_EQ(job.args, (QStringList{"--file=/srv/backups/pharma12-03-1114-30-05.backup", "--format=c",
-                                     "--use-set-session-authorization", "--host=10.0.0.2", "--port=5444",
-                                     "--username=kalmir", "--no-password", "--dbname=pharma",
-                                     "--exclude-table=public.user_verifiers",
+                                     "--use-set-session-authorization", "--exclude-table=public.user_verifiers",
                                      "--exclude-table=public.tarvo_schema"}));
+    // Its connection, built as the log-on's: to another computer encrypted
+    // and its password proved bound to the encryption.
+    EXPECT_EQ(job.to.host, "10.0.0.2");
+    EXPECT_EQ(job.to.port, 5444);
+    EXPECT_EQ(job.to.user, "kalmir");
+    EXPECT_EQ(job.to.database, "pharma");
+    EXPECT_EQ(tool_connection_string(job.to),
+              "host='10.0.0.2' port='5444' user='kalmir' dbname='pharma' connect_timeout='10' sslmode='verify-ca' "
+              "channel_binding='require'");
     EXPECT_FALSE(job.args.join(' ').contains("secret"));
+    EXPECT_FALSE(tool_connection_string(job.to).contains("secret"));
     EXPECT_FALSE(make_backup_job("-", "pharma", "h", 1, "r", "", when).error.isEmpty());
     EXPECT_FALSE(make_backup_job("/srv", "-f/etc/x", "h", 1, "r", "", when).error.isEmpty());
+}
+
+// The interval as the data file's options row gives it, which any user
+// may write: never below the settings screen's least choice, a minute.
+TEST(AutoBackup, AnIntervalFromTheDataFileIsNoShorterThanAMinute)
+{
+    const struct {
+        double written, taken;
+    } cases[] = {
+        {0, 0},       {-5, 0}, {std::nan(""), 0}, {HUGE_VAL, 0}, {1.0 / 60, 1},
+        {0.5, 1},     {1, 1},  {10, 10},          {120, 120},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(automatic_backup_interval(c.written), c.taken) << c.written;
+}
+
+// A user who writes an interval of a second into the options row makes
+// no workstation that logs on dump the data file every second.
+TEST_F(MainWindowTest, AnIntervalOfASecondInTheOptionsRowIsTakenAsAMinute)
+{
+    state.conn.run_sql("update cust_options set back_int = 0.0167, auto_back = '/tmp'");
+    state.load_options();
+    EXPECT_EQ(state.opt_back_int, 1);
+    state.conn.run_sql("update cust_options set back_int = 30");
+    state.load_options();
+    EXPECT_EQ(state.opt_back_int, 30);
 }
 
 TEST_F(MainWindowTest, BackupsStartAtSecondOneAndEveryInterval)
@@ -823,7 +857,7 @@ TEST_F(MainWindowTest, BackupsStartAtSecondOneAndEveryInterval)
     EXPECT_EQ(started, (std::vector<long long>{1, 30, 60}));
     ASSERT_FALSE(jobs.empty());
     EXPECT_TRUE(jobs[0].file.startsWith(folder.path() + "/" + state.datafile));
-    EXPECT_TRUE(jobs[0].args.contains("--dbname=" + state.datafile));
+    EXPECT_EQ(jobs[0].to.database, state.datafile);
 
     state.opt_back_int = 0;  // read afresh at every second
     started.clear();

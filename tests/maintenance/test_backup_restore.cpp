@@ -103,12 +103,9 @@ protected:
     // format `format` ("p" a text of statements, "c" the custom archive).
     bool dumped_by_pg_dump(const QString& format, const QString& path)
     {
-        const ConnParams p = file.params();
-        return run_pg_tool("pg_dump",
-                           {"-F", format, "-f", path, "-w", "-h", p.host, "-p", QString::number(p.port), "-U", p.user,
-                            "-d", file.name()},
-                           false, p.password)
-            .ok();
+        ConnParams p = file.params();
+        p.database = file.name();
+        return run_pg_client("pg_dump", p, {"-F", format, "-f", path}).ok();
     }
 
     // A restore name of digits and lower-case letters only, unique to the test.
@@ -547,7 +544,7 @@ TEST_F(BackupRestoreTest, TheSessionsBackupsFollowTheUsersNewPasswordAndName)
     window.set_backup_starter([&](const BackupJob& j) { jobs.push_back(j); });
     window.Timer2_Timer();
     ASSERT_EQ(jobs.size(), 1u);
-    const ToolResult dump = run_pg_tool("pg_dump", jobs[0].args, false, jobs[0].password);
+    const ToolResult dump = run_pg_client("pg_dump", jobs[0].to, jobs[0].args);
     EXPECT_TRUE(dump.ok()) << dump.output.toStdString();
     EXPECT_TRUE(QFile::exists(jobs[0].file));
 }

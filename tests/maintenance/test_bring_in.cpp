@@ -46,11 +46,11 @@ TEST_F(EarlierVersionsDataFile, IsBroughtInAtTheYesWithoutTheSuperuserEnteringIt
 
     // The old data file as an earlier version left it on its server.
     admin.run_sql("create database " + quote_identifier(old));
-    const ToolResult made = run_pg_tool(
-        "pg_restore",
-        {"--no-owner", "--no-privileges", "-h", su.host, "-p", QString::number(su.port), "-U", su.user, "-w", "-d",
-         old, source_dir() + "/tests/maintenance/fixtures/dsouza_made_before_owner_log_ons.backup"},
-        false, su.password);
+    ConnParams into_old = su;
+    into_old.database = old;
+    const ToolResult made = run_pg_client(
+        "pg_restore", into_old,
+        {"--no-owner", "--no-privileges", source_dir() + "/tests/maintenance/fixtures/dsouza_made_before_owner_log_ons.backup"});
     ASSERT_TRUE(Db::open(server_params(old)).scalar("select count(*) from bills").toInt() > 200) << made.output.toStdString();
     const int old_bills = Db::open(server_params(old)).scalar("select count(*) from bills").toInt();
     admin.run_sql("alter role " + quote_identifier(su.user) + " in database " + quote_identifier(old) +

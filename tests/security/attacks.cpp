@@ -109,6 +109,12 @@ QString trap(const QString& header, const QString& returning)
            returning + "; end $$";
 }
 
+std::optional<DataFileRow> listing_of(const ServerAccess& a, const QString& datafile)
+{
+    Db lister = Db::open(a.as_admin(a.maintenance_db));
+    return read_data_file_listing(lister, datafile);
+}
+
 DataFileInfo shop_info(const char* name)
 {
     DataFileInfo info;

@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace tarvo::test {
@@ -51,6 +53,9 @@ Db as_owner(const ServerAccess& a, const QString& datafile);
 QString trap(const QString& header, const QString& returning);
 
 DataFileInfo shop_info(const char* name);
+
+// The data file's row of the list, as the listing role reads it.
+std::optional<DataFileRow> listing_of(const ServerAccess& a, const QString& datafile);
 
 // Nothing of what was planted is left in the data file: no function, type,
 // cast or trigger of it.

@@ -7,6 +7,7 @@
 #include "core/lock_holders.h"
 #include "core/user_sessions.h"
 #include "data_check/data_file_check.h"
+#include "maintenance/data_backup.h"
 #include "masters/cities.h"
 #include "masters/simple_masters.h"
 #include "startup/startup_fixture.h"
@@ -19,6 +20,7 @@
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
@@ -416,11 +418,17 @@ public:
             if (length.size() < 4 || read(int(int32(length, 0)) - 4).isEmpty())
                 return;
             startup_seen_ = true;
+            // 3: the password in clear; 5: as MD5 with a salt; 10: SCRAM
+            // without its bound form; 11: SCRAM, bound to the encryption
+            // (of the posing server's certificate) or not.
             QByteArray request("R\0\0\0\0\0\0\0\0", 9);
-            request[4] = char(ask == 5 ? 12 : 8);
-            request[8] = char(ask);
-            if (ask == 5)
-                request += QByteArray("salt", 4);
+            const QByteArray more = ask == 5    ? QByteArray("salt", 4)
+                                    : ask == 10 ? QByteArray("SCRAM-SHA-256\0\0", 15)
+                                    : ask == 11 ? QByteArray("SCRAM-SHA-256-PLUS\0SCRAM-SHA-256\0\0", 34)
+                                                : QByteArray();
+            request[4] = char(8 + more.size());
+            request[8] = char(ask == 11 ? 10 : ask);
+            request += more;
             s.write(request);
             s.flush();
             if (s.bytesAvailable() > 0 || s.waitForReadyRead(20000))
@@ -451,8 +459,15 @@ private:
 
 // Another workstation reaches the server by its computer's name. A
 // computer posing as the server there, with a certificate of its own,
-// asks for the password in clear or as MD5: the workstation sends none,
-// the listing role's and a user's alike.
+// asks for the password in clear, as MD5, by SCRAM without binding it to
+// the encryption or by SCRAM bound to it (whose proof a guessable password
+// is found from): the workstation, which knows its server by the
+// certificate pinned beside its settings, sends it nothing, not even its
+// start. One that took the server's own key, its certificate the pinned
+// one, gets no password nor proof by the other requests either. So the
+// listing role's and a user's, whether the workstation logs on, makes a
+// backup from the screen, or its automatic backup or another server tool
+// runs.
 TEST(PosingServer, AComputerPosingAsTheServerLearnsNoPassword)
 {
     const QString name = QSysInfo::machineHostName();
@@ -467,25 +482,59 @@ TEST(PosingServer, AComputerPosingAsTheServerLearnsNoPassword)
         int ask;
         const char* user;
         const char* password;
-    } cases[] = {
+    } asks[] = {
         {"the listing role's password in clear", 3, "SYSTEM", "admin secret"},
         {"a user's password as MD5", 5, "user1@shop", "boss pw"},
+        {"a user's SCRAM proof unbound", 10, "user1@shop", "boss pw"},
+        {"a user's SCRAM proof bound to its own certificate", 11, "user1@shop", "boss pw"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        QTemporaryDir folder;
-        PosingServer posing(address, folder.path(), c.ask);
-        ASSERT_NE(posing.port(), 0);
-        ConnParams p;
-        p.host = name;
-        p.port = posing.port();
-        p.database = "edb";
-        p.user = c.user;
-        p.password = c.password;
-        EXPECT_THROW(Db::open(p), DbError);
-        posing.wait();
-        EXPECT_TRUE(posing.startup_seen());
-        EXPECT_FALSE(posing.answer().startsWith('p')) << posing.answer().toStdString();
-        EXPECT_FALSE(posing.answer().contains(c.password)) << posing.answer().toStdString();
+    QTemporaryDir backups;
+    const struct {
+        const char* what;
+        std::function<void(const ConnParams&)> go;
+    } roads[] = {
+        {"the log-on", [](const ConnParams& p) { EXPECT_THROW(Db::open(p), DbError); }},
+        {"the backup screen",
+         [&](const ConnParams& p) { EXPECT_FALSE(make_backup(p, "edb", backups.filePath("by screen")).ok()); }},
+        {"the automatic backup's dump",
+         [&](const ConnParams& p) {
+             EXPECT_FALSE(run_pg_client("pg_dump", p, {"--file=" + backups.filePath("auto"), "--format=c"}).ok());
+         }},
+        {"a tool that drops a data file",
+         [](const ConnParams& p) { EXPECT_FALSE(run_pg_client("dropdb", p, {"edb"}).ok()); }},
+    };
+    QTemporaryDir pins;
+    const QString own_server = pins.filePath("server.crt");
+    {
+        QFile pin(own_server);  // a certificate of the shop's server, not the posing one's
+        ASSERT_TRUE(pin.open(QIODevice::WriteOnly));
+        QProcess openssl;
+        openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                                  "-nodes", "-keyout", pins.filePath("key.pem"), "-out", own_server, "-days", "1",
+                                  "-subj", "/CN=tarvo-data-server"});
+        ASSERT_TRUE(openssl.waitForFinished(-1));
     }
+    auto unpin = qScopeGuard([] { set_pinned_server_certificate(QString()); });
+    for (const bool key_taken : {false, true})
+        for (const auto& road : roads)
+            for (const auto& c : asks) {
+                if (key_taken && c.ask == 11)
+                    continue;  // the server's own key proves it the server
+                SCOPED_TRACE(std::string(road.what) + ": " + c.what + (key_taken ? ", the server's key taken" : ""));
+                QTemporaryDir folder;
+                PosingServer posing(address, folder.path(), c.ask);
+                ASSERT_NE(posing.port(), 0);
+                set_pinned_server_certificate(key_taken ? folder.filePath("cert.pem") : own_server);
+                ConnParams p;
+                p.host = name;
+                p.port = posing.port();
+                p.database = "edb";
+                p.user = c.user;
+                p.password = c.password;
+                road.go(p);
+                posing.wait();
+                EXPECT_EQ(posing.startup_seen(), key_taken);
+                EXPECT_FALSE(posing.answer().startsWith('p')) << posing.answer().toStdString();
+                EXPECT_FALSE(posing.answer().contains(c.password)) << posing.answer().toStdString();
+            }
 }

@@ -49,10 +49,7 @@ protected:
             o.commit();
         }
         const ToolResult r =
-            run_pg_tool("pg_dump",
-                        {"-F", "c", "-Z", "0", "--no-blobs", "-w", "-h", owner.host, "-p",
-                         QString::number(owner.port), "-U", owner.user, "-d", source, "-f", file},
-                        false, owner.password);
+            run_pg_client("pg_dump", owner, {"-F", "c", "-Z", "0", "--no-blobs", "-f", file});
         ASSERT_TRUE(r.ok()) << r.output.toStdString();
     }
 };

@@ -20,12 +20,6 @@ using namespace tarvo::test;
 
 namespace {
 
-std::optional<DataFileRow> listing_of(const ServerAccess& a, const QString& datafile)
-{
-    Db lister = Db::open(a.as_admin(a.maintenance_db));
-    return read_data_file_listing(lister, datafile);
-}
-
 // ADMIN's log-on from another workstation, as GO makes it.
 GoOutcome admin_logs_on_elsewhere(const ServerAccess& a, const QString& datafile, QString* attention)
 {
@@ -99,7 +93,8 @@ TEST_F(Attacks, TheListingRoleIsPutBackWheneverTheServersWorkstationLists)
     EXPECT_EQ(lister.scalar("select count(*) from pg_catalog.pg_db_role_setting s "
                             "join pg_catalog.pg_roles r on r.oid = s.setrole, pg_catalog.unnest(s.setconfig) c "
                             "where r.rolname = 'SYSTEM' and pg_catalog.split_part(c, '=', 1) "
-                            "not in ('idle_in_transaction_session_timeout', 'statement_timeout')")
+                            "not in ('idle_in_transaction_session_timeout', 'idle_session_timeout', "
+                            "'statement_timeout')")
                   .toInt(),
               0);
 

@@ -5,7 +5,9 @@
 #include "startup/user_roles.h"
 #include "foreign_address_proxy.h"
 #include "startup_fixture.h"
+#include "support/wait.h"
 
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -22,6 +24,39 @@ QString server_user_can_make(const QTemporaryDir& root)
     QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                                            QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     return root.path();
+}
+
+// `server` started on a free port, tried among ten: the port, or 0.
+int start_on_a_free_port(LocalServer& server)
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const int candidate = test_port_candidate();
+        if (server.start(candidate))
+            return candidate;
+    }
+    return 0;
+}
+
+// Logs in by the server's socket in `folder` as `role`, as psql on the
+// server's computer would (a socket carries no encryption): empty when
+// let in, else the server's refusal.
+QString by_socket(const QString& folder, int port, const QString& role, const QString& password)
+{
+    QString refused;
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase("QPSQL", "by_the_socket");
+        c.setHostName(folder);
+        c.setPort(port);
+        c.setDatabaseName("postgres");
+        c.setUserName(role);
+        c.setPassword(password);
+        c.setConnectOptions("sslmode=disable");
+        if (!c.open())
+            refused = c.lastError().text();
+        c.close();
+    }
+    QSqlDatabase::removeDatabase("by_the_socket");
+    return refused;
 }
 
 class ServerRulesTest : public DataFileTest {
@@ -74,6 +109,59 @@ TEST_F(ServerRulesTest, SuperusersLogInFromThisWorkstationOnly)
     EXPECT_EQ(from_elsewhere(lister, "list pw", "postgres"), "");
     db().run_sql("drop owned by " + quote_identifier(lister));
     db().run_sql("drop role " + quote_identifier(lister));
+}
+
+// The server's socket, on the server's computer, asks every role its
+// password as TCP does: a wrong one lets nobody in, the superuser least of
+// all. A workstation named to the socket's folder is not let through
+// without encryption either.
+TEST_F(ServerRulesTest, TheSocketAsksEveryRoleItsPassword)
+{
+    for (const QVariantMap& r : db().rows("select type, auth_method from pg_hba_file_rules"))
+        EXPECT_EQ(r.value("auth_method").toString(), "scram-sha-256") << r.value("type").toString().toStdString();
+    const QString folder = db().scalar("show unix_socket_directories").toString();
+    ASSERT_TRUE(folder.startsWith('/')) << folder.toStdString();
+    const ConnParams su = server_params();
+    const QString refused = by_socket(folder, su.port, su.user, "wrong-guess");
+    EXPECT_TRUE(refused.contains("password authentication failed")) << refused.toStdString();
+    EXPECT_EQ(by_socket(folder, su.port, su.user, su.password), "");
+
+    ConnParams road = su;
+    road.host = folder;
+    EXPECT_THROW(Db::open(road), DbError);
+}
+
+// A server made by an earlier version took its socket's connections on
+// trust: its next start, or the program's taking up of it while it runs,
+// writes the rules that ask the password.
+TEST(ClientRules, AServerMadeBeforeAsksThePasswordOnItsSocketOnceTakenUp)
+{
+    QTemporaryDir root;
+    const QString folder = server_user_can_make(root) + "/data";
+    LocalServer server(folder);
+    server.init("tarvo_admin", "a password", true);
+    auto stop = qScopeGuard([&] { server.stop(); });
+    const auto as_before = [&] {
+        QFile rules(folder + "/pg_hba.conf");
+        ASSERT_TRUE(rules.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        rules.write("local   all all                           trust\n"
+                    "host    all all             127.0.0.1/32  scram-sha-256\n");
+    };
+    as_before();
+    const int port = start_on_a_free_port(server);
+    ASSERT_NE(port, 0);
+    EXPECT_TRUE(by_socket(folder, port, "tarvo_admin", "wrong-guess").contains("password authentication failed"));
+
+    // Running with the rules of before, as an earlier program left it.
+    as_before();
+    ASSERT_TRUE(run_pg_tool("pg_ctl", {"reload", "-D", folder}, true).ok());
+    ASSERT_TRUE(wait_until([&] { return by_socket(folder, port, "tarvo_admin", "wrong-guess").isEmpty(); }))
+        << "the rules of before let anybody in";
+    server.reload();
+    EXPECT_TRUE(wait_until([&] {
+        return by_socket(folder, port, "tarvo_admin", "wrong-guess").contains("password authentication failed");
+    }));
+    EXPECT_EQ(by_socket(folder, port, "tarvo_admin", "a password"), "");
 }
 
 // A workstation that lost its power leaves a session the server ends
@@ -183,11 +271,76 @@ TEST(ListenSetting, AServerHeardByOtherWorkstationsIsReachedEncryptedOnly)
     EXPECT_TRUE(refused.contains("no encryption")) << refused.toStdString();
     EXPECT_EQ(log_in_from_elsewhere(clerk), "");  // encrypted, as a client asks first
 
-    // Named by this computer's name, as another workstation names it.
+    // Named by this computer's name, as another workstation names it: the
+    // server is known by its certificate, pinned beside the settings as the
+    // start on the server's computer copies it there. Without the pin, or
+    // with another certificate pinned, it is not talked to.
     ConnParams by_name = clerk;
     by_name.host = QSysInfo::machineHostName();
+    auto unpin = qScopeGuard([] { set_pinned_server_certificate(QString()); });
+    QTemporaryDir program;
+    set_pinned_server_certificate(pinned_certificate_file(program.path()));
+    EXPECT_THROW(Db::open(by_name), DbError) << "no certificate pinned";
+    ASSERT_TRUE(pin_server_certificate(server.data_dir(), program.path()));
     Db named = Db::open(by_name);
     EXPECT_TRUE(named.scalar("select ssl from pg_catalog.pg_stat_ssl where pid = pg_catalog.pg_backend_pid()").toBool());
+
+    QFile other(pinned_certificate_file(program.path()));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QProcess openssl;
+    openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                              "-keyout", program.filePath("other.key"), "-out", other.fileName(), "-days", "1",
+                              "-subj", "/CN=tarvo-data-server"});
+    ASSERT_TRUE(openssl.waitForFinished(-1));
+    try {
+        Db::open(by_name);
+        ADD_FAILURE() << "a server whose certificate is not the pinned one was talked to";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains("certificate")) << e.message().toStdString();
+    }
+}
+
+// What a connection to each road asks: nothing more on this computer's
+// loopback; to anything else (another computer, a socket's folder, a list
+// of servers) encryption with the pinned certificate and SCRAM bound to it.
+TEST(ConnectionSafety, EveryRoadButTheLoopbackIsEncryptedToThePinnedServer)
+{
+    auto unpin = qScopeGuard([] { set_pinned_server_certificate(QString()); });
+    set_pinned_server_certificate("/opt/tarvo/8.3R/server.crt");
+    const QList<QPair<QString, QString>> checked{{"sslmode", "verify-ca"},
+                                                 {"channel_binding", "require"},
+                                                 {"sslrootcert", "/opt/tarvo/8.3R/server.crt"}};
+    for (const char* here : {"", "localhost", " LocalHost ", "127.0.0.1", "127.1.2.3", "::1"})
+        EXPECT_TRUE(connection_safety(here).isEmpty()) << here;
+    for (const char* road : {"shop-server", "192.168.1.10", "/var/lib/tarvo/tarvodata", "127.0.0.1,/tmp",
+                             "localhost,shop-server", "/tmp"})
+        EXPECT_EQ(connection_safety(road), checked) << road;
+}
+
+// A server tool that connects does so only with the connection the
+// program builds: arguments naming a server, port, role or database of
+// their own are refused before anything runs.
+TEST(ConnectionSafety, ServerToolsTakeNoConnectionOfTheirOwn)
+{
+    ConnParams to;
+    to.host = "shop-server";
+    to.database = "pharma";
+    for (const QStringList& args : {QStringList{"-h", "/tmp"}, QStringList{"--host=/tmp"}, QStringList{"-p", "1"},
+                                    QStringList{"-U", "postgres"}, QStringList{"-d", "host=/tmp"},
+                                    QStringList{"--dbname=sslmode=disable"}}) {
+        const ToolResult r = run_pg_client("pg_dump", to, args);
+        EXPECT_FALSE(r.ok()) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.output.contains("by the program alone")) << r.output.toStdString();
+    }
+    EXPECT_FALSE(run_pg_tool("pg_dump", {"-f", "/tmp/x"}).ok());
+    EXPECT_TRUE(run_pg_tool("pg_dump", {"-f", "/tmp/x"}).output.contains("connects to a server"));
+    EXPECT_TRUE(run_pg_tool("pg_restore", {"-d", "pharma", "x.backup"}).output.contains("connects to a server"));
+    EXPECT_EQ(tool_connection_string(to).count("host="), 1);
+    EXPECT_TRUE(tool_connection_string(ConnParams{}).contains("host='127.0.0.1'"));
+    ConnParams quoted = to;
+    quoted.database = "it's \\ a name";  // a quote and a backslash, each escaped
+    EXPECT_TRUE(tool_connection_string(quoted).contains(R"(dbname='it\'s \\ a name')"))
+        << tool_connection_string(quoted).toStdString();
 }
 
 // The server's memory for the machine it runs on: a quarter for its
@@ -236,12 +389,7 @@ TEST_F(ServerRulesTest, AStartedServerHasTheMachinesMemory)
     LocalServer server(server_user_can_make(root) + "/data");
     server.init("tarvo_admin", "a password", false);
     auto stop = qScopeGuard([&] { server.stop(); });
-    int port = 0;
-    for (int attempt = 0; attempt < 10 && port == 0; ++attempt) {
-        const int candidate = test_port_candidate();
-        if (server.start(candidate))
-            port = candidate;
-    }
+    const int port = start_on_a_free_port(server);
     ASSERT_NE(port, 0);
     ConnParams p;
     p.port = port;

@@ -111,6 +111,21 @@ TEST_F(WelcomeTest, ServerBoxAndSet)
     EXPECT_EQ(msg.shown().back().title, "TARVO SYSTEM SETTINGS");
     EXPECT_EQ(read_whole_file(adrs), "otherhost");
     EXPECT_EQ(state.db_server, "otherhost");
+
+    // A road that is not the network's, to this computer's data folder
+    // (its socket), a list of servers or a connection string, is never
+    // stored: the workstation keeps the server it had.
+    for (const char* road : {"/var/lib/tarvo/tarvodata", "otherhost,/srv/tarvodata", "host=/tmp sslmode=disable",
+                             "@/tmp", "otherhost/"}) {
+        SCOPED_TRACE(road);
+        w.Text1->setText(road);
+        msg.expect("INVALID PARAMETER MAY RESULT IN LOOSING CONNECTIVITY TO DATA. PROCEED?", ans_yes);
+        msg.expect("DATA CAN NOT BE UPDATED. TRY AGAIN.");
+        w.Command12_Click();
+        EXPECT_EQ(read_whole_file(adrs), "otherhost");
+        EXPECT_EQ(state.db_server, "otherhost");
+        EXPECT_EQ(w.Text1->text(), "otherhost");
+    }
 }
 
 // A program folder whose port file went missing lists nothing from a

@@ -42,10 +42,17 @@ void MDIForm1::start_auto_backup()
         statusBar()->showMessage("AUTOMATIC BACKUP NOT MADE: " + job.error);
         return;
     }
-    if (backup_starter_)
+    if (backup_starter_) {
         backup_starter_(job);
-    else
-        dump_runner_->start(job);
+        return;
+    }
+    // One dump at a time: a data file whose dump outlasts the interval is
+    // not dumped twice at once by this workstation.
+    if (dump_runner_->running() > 0) {
+        statusBar()->showMessage("AUTOMATIC BACKUP NOT MADE: THE LAST ONE IS STILL BEING WRITTEN");
+        return;
+    }
+    dump_runner_->start(job);
 }
 
 void MDIForm1::backup_finished(const QString& file, bool ok, const QString& output)
