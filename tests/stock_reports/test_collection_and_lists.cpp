@@ -277,6 +277,69 @@ TEST_F(SoldItemsTest, ThePeriodsUnitsAreThoseOfItsOwnDays)
     }
 }
 
+// A list whose first makers' rows are long and the others' short: the
+// work table's early pages keep room that the short rows take once a page
+// is full, so the rows do not lie in the table as they went in. The print
+// reads them in the list's order all the same, each product under its own
+// maker, by manufacturer and by supplier.
+TEST_F(SoldItemsTest, ThePrintReadsTheRowsInTheListsOrder)
+{
+    for (const SoldGrouping grouping : {SoldGrouping::manufacturer, SoldGrouping::supplier}) {
+        SCOPED_TRACE(grouping == SoldGrouping::manufacturer ? "by manufacturer" : "by supplier");
+        std::vector<SoldItemRow> rows;
+        QStringList expected;
+        for (int m = 0; m < 60; ++m) {
+            const bool long_rows = m < 20;
+            const QString maker = QString("MAKER %1 D'SOUZA").arg(m, 3, 10, QChar('0')) +
+                                  QString(long_rows ? 40 + m : 0, 'M');
+            if (grouping == SoldGrouping::manufacturer) {
+                SoldItemRow heading;
+                heading.heading = maker;
+                heading.man_code = m + 1;
+                rows.push_back(heading);
+                expected << maker.left(9);
+            }
+            for (int p = 0; p < 3 + (m * 5) % 13; ++p) {
+                SoldItemRow r;
+                r.mname = QString("P%1.%2 ").arg(m, 3, 10, QChar('0')).arg(p, 2, 10, QChar('0')) +
+                          QString(long_rows ? 60 + p : p, 'X');
+                r.packing = 10;
+                r.sold = 100000;
+                r.cur_stk = p;
+                r.mcode = m * 100 + p + 1;
+                r.man_code = m + 1;
+                r.supplier = maker.left(50);
+                r.phone = long_rows ? QString("0484 2%1").arg(p, 6, 10, QChar('0')) + QString(30, '9') : "-";
+                if (grouping == SoldGrouping::supplier)
+                    r.heading = maker + " Ph." + r.phone.left(4);
+                rows.push_back(r);
+                expected << r.mname.left(7);
+            }
+        }
+        const size_t before = previews_.requests().size();
+        const ReportResult r =
+            print_sold_items(state, rows, grouping, SoldCriterion::all, true, true, "01/03/26", "31/03/26");
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        // The table holds its rows out of the list's order: the fixture shows the fault.
+        QStringList held;
+        for (const QVariantMap& k : db().rows("select mname from kalmir where mname <> '-'"))
+            held << k.value("mname").toString().left(7);
+        EXPECT_NE(held, expected.filter(QRegularExpression("^P")));
+        const QString text = previews_.requests().at(before).document->plain_text();
+        QStringList printed;
+        static const QRegularExpression product(R"(P\d{3}\.\d{2} )");
+        for (const QString& line : text.split('\n')) {
+            if (grouping == SoldGrouping::manufacturer && line.trimmed().startsWith("MAKER "))
+                printed << line.trimmed().left(9);
+            const qsizetype at = line.indexOf(product);
+            if (at >= 0)
+                printed << line.mid(at, 7);
+        }
+        ASSERT_EQ(printed.size(), expected.size());
+        EXPECT_EQ(printed, expected);
+    }
+}
+
 TEST_F(SoldItemsTest, PrintCopiesTheListIntoItsOwnTable)
 {
     const SoldItemList list = list_sold_items(db(), "01/03/26", "31/03/26", SoldCriterion::all,
