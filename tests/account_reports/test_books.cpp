@@ -38,6 +38,20 @@ protected:
         return fill_trial_balance(on ? *on : state, r);
     }
 
+    // A year's ledger of ASHA DRUGS alone or of the group's accounts.
+    static LedgerPrintRequest year_ledger(LedgerChoice choice, const AccountEntry& group, bool per_page, Display d)
+    {
+        LedgerPrintRequest l;
+        l.choice = choice;
+        l.account = AccountEntry{"ASHA DRUGS", supplier};
+        l.group = group;
+        l.one_per_page = per_page;
+        l.from_text = "01/04/09";
+        l.to_text = "31/03/10";
+        l.display = d;
+        return l;
+    }
+
     QString codes(const QString& sql)
     {
         return db()
@@ -291,15 +305,8 @@ TEST_F(Books, TheLedgerPrintsItsRowsInOrderWithTheirRunningBalance)
             for (const bool per_page : {false, true}) {
                 if (choice == LedgerChoice::single_account && per_page)
                     continue;
-                LedgerPrintRequest l;
-                l.choice = choice;
-                l.account = AccountEntry{"ASHA DRUGS", supplier};
-                l.group = AccountEntry{"Sundry Creditors", 23};
-                l.one_per_page = per_page;
-                l.from_text = "01/04/09";
-                l.to_text = "31/03/10";
-                l.display = d;
-                const BookFill fill = fill_ledger_print(state, l);
+                const BookFill fill = fill_ledger_print(
+                    state, year_ledger(choice, AccountEntry{"Sundry Creditors", 23}, per_page, d));
                 SCOPED_TRACE(template_relative_path(fill.run).toStdString());
                 // The balances the rows give, account by account, each
                 // account's closing after its rows.
@@ -454,15 +461,9 @@ TEST_F(Books, EveryLayoutOfTheBooksPrints)
         std::vector<ReportResult> results{print_book(state, fills.back())};
         for (LedgerChoice choice : {LedgerChoice::single_account, LedgerChoice::single_group})
             for (bool per_page : {false, true}) {
-                LedgerPrintRequest l;
-                l.choice = choice;
-                l.account = AccountEntry{"ASHA DRUGS", supplier};
-                l.group = AccountEntry{"Sales Accounts", 31};
-                l.one_per_page = per_page;
-                l.from_text = "01/04/09";
-                l.to_text = "31/03/10";
-                l.display = d;
-                results.push_back(print_book(state, fill_ledger_print(state, l)));
+                results.push_back(print_book(
+                    state, fill_ledger_print(state, year_ledger(choice, AccountEntry{"Sales Accounts", 31},
+                                                                per_page, d))));
             }
         for (TrialSelection sel : {TrialSelection::all_accounts, TrialSelection::closing_not_zero,
                                    TrialSelection::credit_closing}) {
