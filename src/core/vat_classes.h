@@ -39,9 +39,9 @@ struct VatClassRow {
     int purchase_act;    // the purchases account
     int input_vat_act;   // the input-VAT account; 0: none
     // The rates the class had before a rate of a regime was changed: a line
-    // stored at one of them stays in the class (its postings, shares and
-    // registers read its class from the rate it was written at), though no
-    // new line is priced at it.
+    // stored at one of them stays in the class (the postings, the return
+    // rows and the VAT shares read a line's class from the rate it was
+    // written at), though no new line is priced at it.
     std::vector<Money> earlier_rates;
 };
 

@@ -44,7 +44,7 @@ Figures figures_of(const QVariantMap& r)
 }
 
 // The register's rows by their first column (a document's number, a day)
-// and its grand total under "".
+// and its grand total under ""; the rows read, the total not counted.
 struct Printed {
     std::map<QString, Figures> rows;
     int rows_seen = 0;
@@ -199,6 +199,7 @@ void expect_rows(const Printed& printed, const std::map<QString, Figures>& want,
         if (f.goods + f.vat4 + f.vat12 != f.amount)
             unfooted << (key.isEmpty() ? QString("GRAND TOTAL") : key) + ": " + f.text();
     EXPECT_EQ(printed.rows.size(), want.size()) << against;
+    EXPECT_EQ(printed.rows_seen + 1, int(printed.rows.size())) << "each document or day on one row, and one total";
     EXPECT_TRUE(differ.isEmpty()) << "rows that differ from " << against << " (" << differ.size()
                                   << "): " << differ.mid(0, 6).join("; ").toStdString();
     EXPECT_TRUE(unfooted.isEmpty()) << "rows whose Goods and VAT are not their Amount (" << unfooted.size()
