@@ -1,7 +1,9 @@
 // "VAT Reports ( Inv )" (`sales_acct`): registers of the sale bills, the
 // supplier debit notes and the customer returns of a period, bill by bill
 // or day by day, read by the templates of `sal_rpts` straight from `bills`
-// and `inventory` through a selection; nothing is filled.
+// and `inventory` through a selection; nothing is filled. Each document's
+// VAT of a class is rounded once, as its print and the books take it, and
+// Goods is the Amount less that VAT (docs/reports.md).
 #pragma once
 
 #include "books.h"

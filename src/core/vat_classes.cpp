@@ -24,10 +24,10 @@ const std::vector<VatClassRow>& vat_classes()
         return *replaced_table;
     static const std::vector<VatClassRow> rows = {
         {VatClass::low, 1, {Money::whole(4), Money::whole(5), Money::whole(5)},
-         act_sales_low, act_sales_disc_low, act_output_vat_low, act_purchase_low, act_input_vat_low},
+         act_sales_low, act_sales_disc_low, act_output_vat_low, act_purchase_low, act_input_vat_low, {}},
         {VatClass::high, 2, {Money::from_units(125000), Money::from_units(135000), Money::whole(14)},
-         act_sales_high, act_sales_disc_high, act_output_vat_high, act_purchase_high, act_input_vat_high},
-        {VatClass::exempt, 3, {Money{}, Money{}, Money{}}, act_sales_exempt, act_sales_disc_exempt, 0, act_purchase_exempt, 0},
+         act_sales_high, act_sales_disc_high, act_output_vat_high, act_purchase_high, act_input_vat_high, {}},
+        {VatClass::exempt, 3, {Money{}, Money{}, Money{}}, act_sales_exempt, act_sales_disc_exempt, 0, act_purchase_exempt, 0, {}},
     };
     return rows;
 }
@@ -42,11 +42,20 @@ const VatClassRow* row_of(VatClass c)
     return nullptr;
 }
 
+// Every rate a line of the class may be stored at: its rate under each
+// regime, then its earlier rates.
+std::vector<Money> class_rates(const VatClassRow& r)
+{
+    std::vector<Money> rates(r.regime_rates.begin(), r.regime_rates.end());
+    rates.insert(rates.end(), r.earlier_rates.begin(), r.earlier_rates.end());
+    return rates;
+}
+
 // "4.00, 5.00": the class's rates once each, as SQL numbers.
 QString rate_list(const VatClassRow& r)
 {
     QStringList rates;
-    for (const Money& m : r.regime_rates)
+    for (const Money& m : class_rates(r))
         if (!rates.contains(m.fmt2()))
             rates << m.fmt2();
     return rates.join(", ");
@@ -71,7 +80,7 @@ VatClass vat_class_of(Money tax_rate)
 VatClass vat_class_as_typed(Money rate)
 {
     for (const VatClassRow& r : vat_classes())
-        for (const Money& m : r.regime_rates)
+        for (const Money& m : class_rates(r))
             if (m == rate)
                 return r.vat_class;
     return VatClass::none;

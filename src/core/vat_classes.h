@@ -16,7 +16,8 @@
 
 namespace tarvo {
 
-// The class follows from the VAT rate alone, whatever the tax regime.
+// The class follows from the VAT rate alone, whatever the tax regime: a
+// class's rates are its rate under each regime and its earlier rates.
 enum class VatClass {
     low,     // sale4_amt, disc_4, vat4_amt (a return's vat4_pur)
     high,    // sale12_amt, disc_12, vat12_amt (vat12_pur)
@@ -37,6 +38,11 @@ struct VatClassRow {
     int output_vat_act;  // the output-VAT account; 0: none
     int purchase_act;    // the purchases account
     int input_vat_act;   // the input-VAT account; 0: none
+    // The rates the class had before a rate of a regime was changed: a line
+    // stored at one of them stays in the class (the postings, the return
+    // rows and the VAT shares read a line's class from the rate it was
+    // written at), though no new line is priced at it.
+    std::vector<Money> earlier_rates;
 };
 
 // The three classes, low, high, exempt.

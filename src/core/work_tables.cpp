@@ -76,9 +76,13 @@ const std::map<QString, QString>& fixed_ddl()
          "v_sal_4 numeric(15,4) default 0, v_sal_12 numeric(15,4) default 0, te_sal numeric(15,4) default 0, "
          "vat_4 numeric(15,4) default 0, vat_12 numeric(15,4) default 0, amount numeric(15,2) default 0, "
          "link smallint default 1)"},
+        // The labels and the sold item list print their rows in the order
+        // they went in: `sl_no` numbers them so, and their templates sort
+        // by it (a table read without an order comes as its pages hold the
+        // rows, and a short row goes into room an earlier page kept).
         {"bar_printing",
          "create table bar_printing (code integer, prod_name character varying(50), prod_pac smallint, "
-         "exp character varying(5))"},
+         "exp character varying(5), sl_no serial)"},
         // A printed purchase's lines: each line's value as the entry screen
         // works it out (scheme, discount and tax), and the M.R.P. of the
         // packs it brings in (free ones too) in its VAT class.
@@ -90,7 +94,7 @@ const std::map<QString, QString>& fixed_ddl()
          "default '-', "
          "packing integer default 0, s_qty integer default 0, cur_stk integer default 0, "
          "sname character varying(50) default '-', ph_no character varying(50) default '-', link integer "
-         "default 1)"},
+         "default 1, sl_no serial)"},
     };
     return ddl;
 }

@@ -1,5 +1,7 @@
 #include "value.h"
 
+#include "core/text_order.h"
+
 #include <QDateTime>
 #include <QMetaType>
 #include <charconv>
@@ -235,11 +237,7 @@ QString Value::formatted(const QString& format) const
 
 int Value::compare_texts(const QString& a, const QString& b)
 {
-    const int c = QString::compare(a, b, Qt::CaseInsensitive);
-    if (c != 0)
-        return c < 0 ? -1 : 1;
-    const int s = QString::compare(a, b, Qt::CaseSensitive);
-    return s < 0 ? -1 : (s > 0 ? 1 : 0);
+    return tarvo::compare_texts(a, b);
 }
 
 int Value::compare(const Value& a, const Value& b)

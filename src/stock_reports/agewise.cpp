@@ -2,6 +2,7 @@
 
 #include "core/db.h"
 #include "core/saved_lines.h"
+#include "core/text_order.h"
 
 namespace tarvo::stock_reports {
 
@@ -47,7 +48,8 @@ std::vector<AgeRow> agewise_list(Db& db, const QDate& today)
             "and not exists (select 1 from bills b where b.mcode = m.mcode and b.inv_date > ? and " +
             saved_bill_line("b") +
             ") "
-            "order by m.mname, m.mcode",
+            "order by " +
+            text_order_sql("m.mname") + ", m.mcode",
         {cut, cut});
     for (const QVariantMap& r : rows) {
         AgeRow a;

@@ -4,6 +4,7 @@
 #include "core/db.h"
 #include "core/msgbox.h"
 #include "core/saved_lines.h"
+#include "core/text_order.h"
 #include "core/work_tables.h"
 #include "report/formula.h"
 #include "report/printing.h"
@@ -112,7 +113,8 @@ SoldItemList list_sold_items(Db& db, const QString& from_text, const QString& to
             "select g.*, s.name as sname, s.ph from g left join lateral (select supcode from inventory "
             "where mcode = g.mcode and supcode > 101 group by supcode "
             "order by sum(p_sqty + p_fqty) desc, supcode limit 1) main on true "
-            "left join ledger_acts s on s.code = main.supcode order by g.man_name, g.mname",
+            "left join ledger_acts s on s.code = main.supcode order by " +
+            text_order_sql("g.man_name") + ", " + text_order_sql("g.mname"),
         sold_rows.params);
     if (rs.eof()) {
         out.refusal = masters::Refusal{"NO PRODUCTS SOLD DURING THE SPECIFIED DURATION.", "TARVO: INFORMATION",
@@ -147,9 +149,11 @@ SoldItemList list_sold_items(Db& db, const QString& from_text, const QString& to
             row.heading = row.supplier + " Ph." + row.phone;
         out.rows.push_back(std::move(row));
     }
+    // The names in the one order of every list (core/text_order.h).
     if (grouping == SoldGrouping::supplier)
-        std::stable_sort(out.rows.begin(), out.rows.end(),
-                         [](const SoldItemRow& a, const SoldItemRow& b) { return a.heading < b.heading; });
+        std::stable_sort(out.rows.begin(), out.rows.end(), [](const SoldItemRow& a, const SoldItemRow& b) {
+            return compare_texts(a.heading, b.heading) < 0;
+        });
     if (criterion == SoldCriterion::below_sold)
         keep_below_sold(out.rows);
     return out;

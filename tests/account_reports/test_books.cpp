@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <map>
 
 namespace tarvo::account_reports {
@@ -35,6 +36,20 @@ protected:
         r.to_text = to;
         r.selection = s;
         return fill_trial_balance(on ? *on : state, r);
+    }
+
+    // A year's ledger of ASHA DRUGS alone or of the group's accounts.
+    static LedgerPrintRequest year_ledger(LedgerChoice choice, const AccountEntry& group, bool per_page, Display d)
+    {
+        LedgerPrintRequest l;
+        l.choice = choice;
+        l.account = AccountEntry{"ASHA DRUGS", supplier};
+        l.group = group;
+        l.one_per_page = per_page;
+        l.from_text = "01/04/09";
+        l.to_text = "31/03/10";
+        l.display = d;
+        return l;
     }
 
     QString codes(const QString& sql)
@@ -274,6 +289,71 @@ TEST_F(Books, LedgerPrintingOfAllAccountsButOneAndOfOneAccount)
     EXPECT_TRUE(group.document->plain_text().contains("CAPITAL ACCOUNT"));
 }
 
+// A ledger is read in the order its rows were written, day by day, and
+// its running balance is the opening and every row before: each printed
+// balance, in its printed order, is what the rows give in theirs, and the
+// account's closing balance follows them. A template sorted otherwise (the
+// newest day first) prints other balances and fails here.
+TEST_F(Books, TheLedgerPrintsItsRowsInOrderWithTheirRunningBalance)
+{
+    const auto dr_cr = [](const Money& m) {
+        return (m < Money{} ? -m : m).fmt2() + (m < Money{} ? " Cr" : " Dr");
+    };
+    static const QRegularExpression balance(R"(^[0-9]+\.[0-9]{2} (Dr|Cr)$)");
+    for (const Display d : {Display::draft_preview, Display::screen})
+        for (const LedgerChoice choice : {LedgerChoice::single_account, LedgerChoice::single_group})
+            for (const bool per_page : {false, true}) {
+                if (choice == LedgerChoice::single_account && per_page)
+                    continue;
+                const BookFill fill = fill_ledger_print(
+                    state, year_ledger(choice, AccountEntry{"Sundry Creditors", 23}, per_page, d));
+                SCOPED_TRACE(template_relative_path(fill.run).toStdString());
+                // The balances the rows give, account by account, each
+                // account's closing after its rows.
+                QStringList expected;
+                std::map<QString, QString> formulas(fill.run.formulas.begin(), fill.run.formulas.end());
+                const Money single_opening = Money::from_text(formulas["opbal_dr"]) -
+                                             Money::from_text(formulas["opbal_cr"]);
+                const QString opening_sql = choice == LedgerChoice::single_account
+                                                ? QString("null::numeric")
+                                                : QString("(select o.opbal from ledger_op o where o.act = p.act)");
+                long last_act = -1;
+                Money running;
+                const auto close = [&] {
+                    if (last_act >= 0)
+                        expected << dr_cr(running);
+                };
+                for (const QVariantMap& r :
+                     db().rows("select p.act::text as act, p.rec_amt, p.pay_amt, p.vno, " + opening_sql +
+                               " as opening from ledger_prt p order by " +
+                               (choice == LedgerChoice::single_account ? "" : "p.act::integer, ") +
+                               "p.vdate, p.sl_no")) {
+                    const long act = choice == LedgerChoice::single_account ? 0 : r["act"].toString().toLong();
+                    if (act != last_act) {
+                        close();
+                        last_act = act;
+                        running = choice == LedgerChoice::single_account ? single_opening
+                                                                         : Money::from_variant(r["opening"]);
+                    }
+                    const Money rec = Money::from_variant(r["rec_amt"]), pay = Money::from_variant(r["pay_amt"]);
+                    running = running + rec - pay;
+                    if (r["vno"].toInt() != 0 || !rec.is_zero() || !pay.is_zero())
+                        expected << dr_cr(running);
+                }
+                close();
+                ASSERT_GT(expected.size(), 3);
+
+                CatchPreviews previews;
+                const ReportResult printed = print_book(state, fill);
+                ASSERT_TRUE(printed.ok) << printed.error.toStdString();
+                QStringList balances;
+                for (const QString& line : printed.document->plain_text().split('\n'))
+                    if (balance.match(line.trimmed()).hasMatch())
+                        balances << line.trimmed();
+                EXPECT_EQ(balances, expected);
+            }
+}
+
 TEST_F(Books, LedgerPrintingRefusesBeforeBuildingAnything)
 {
     LedgerPrintRequest r;
@@ -381,15 +461,9 @@ TEST_F(Books, EveryLayoutOfTheBooksPrints)
         std::vector<ReportResult> results{print_book(state, fills.back())};
         for (LedgerChoice choice : {LedgerChoice::single_account, LedgerChoice::single_group})
             for (bool per_page : {false, true}) {
-                LedgerPrintRequest l;
-                l.choice = choice;
-                l.account = AccountEntry{"ASHA DRUGS", supplier};
-                l.group = AccountEntry{"Sales Accounts", 31};
-                l.one_per_page = per_page;
-                l.from_text = "01/04/09";
-                l.to_text = "31/03/10";
-                l.display = d;
-                results.push_back(print_book(state, fill_ledger_print(state, l)));
+                results.push_back(print_book(
+                    state, fill_ledger_print(state, year_ledger(choice, AccountEntry{"Sales Accounts", 31},
+                                                                per_page, d))));
             }
         for (TrialSelection sel : {TrialSelection::all_accounts, TrialSelection::closing_not_zero,
                                    TrialSelection::credit_closing}) {

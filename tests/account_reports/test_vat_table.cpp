@@ -2,10 +2,12 @@
 // there reaches the VAT registers' captions, every bill template's class
 // captions and the purchase screen's class summary.
 #include "account_reports/vat_registers.h"
+#include "core/credit_postings.h"
 #include "core/vat_classes.h"
 #include "report/formula.h"
 #include "stock_in/class_totals.h"
 #include "support/source_dir.h"
+#include "support/test_db.h"
 
 #include <QDir>
 #include <QFile>
@@ -154,6 +156,69 @@ TEST(VatTable, ARateChangedInTheTableReachesEveryCaption)
     EXPECT_EQ(stock_in::class_captions(1).value(0), "6%");
     EXPECT_EQ(stock_in::class_captions(2).value(1), "15%");
     EXPECT_EQ(delivered_rate_caption(VatClass::low), "3.0");
+}
+
+class VatRateChanged : public tarvo::test::DataFileTest {
+protected:
+    VatRateChanged()
+    {
+        db().run_sql("insert into manufactures (man_code, man_name) values (1, 'ALPHA LABS')");
+        db().run_sql("insert into medicines (mcode, mname, packing, man) values (1, 'P', 10, 1), (2, 'Q', 10, 1)");
+        db().run_sql("insert into inventory (code, op, vdate, mcode, batch, exp_dt, p_sqty, p_fqty, packing, "
+                     "modify) values (1, 3, ?, 1, 'B1', ?, 10, 0, 10, 0), (2, 3, ?, 2, 'B2', ?, 10, 0, 10, 0)",
+                     {QDate(2026, 3, 1), QDate(2027, 3, 1), QDate(2026, 3, 1), QDate(2027, 3, 1)});
+        const char* line =
+            "insert into bills (code, op, credit_no, vno, inv_date, mcode, batch, invt_ref, sqty, rate, tax_rate, "
+            "sale4_amt, vat4_amt, sale12_amt, vat12_amt, row_amt, cuscode, modify) "
+            "values (?, 3, 1, 50, ?, ?, ?, ?, 1, 100, ?, ?, ?, ?, ?, ?, '150', 0)";
+        db().run_sql(line, {1, QDate(2026, 3, 5), 1, "B1", 1, "14", "0", "0", "100", "14", "114"});
+        db().run_sql(line, {2, QDate(2026, 3, 5), 2, "B2", 2, "5", "100", "5", "0", "0", "105"});
+    }
+
+    // What the bill posts: the customer's debit and the high class's rows.
+    std::pair<QString, QString> posted()
+    {
+        const QVariantMap r =
+            db().rows(credit_postings_with("b.vno = 50") +
+                      "select coalesce(sum(amount), 0)::text as owed, "
+                      "coalesce(sum(amount) filter (where c = 2), 0)::text as high from credit_postings")
+                .front();
+        return {Money::from_variant(r["owed"]).fmt2(), Money::from_variant(r["high"]).fmt2()};
+    }
+
+    static std::vector<VatClassRow> high_rate_changed(bool keep_earlier)
+    {
+        std::vector<VatClassRow> rows = vat_classes();
+        for (VatClassRow& r : rows)
+            if (r.vat_class == VatClass::high) {
+                if (keep_earlier)
+                    r.earlier_rates.push_back(r.regime_rates[2]);
+                r.regime_rates[2] = Money::from_units(145000);
+            }
+        return rows;
+    }
+};
+
+// A rate changed from a day on (14 % to 14.5 % under the newest regime)
+// takes its regime's place in the class's row and leaves the old rate
+// among the class's earlier rates: a credit bill stored at 14 % still posts
+// its whole amount, its 14 % line to the high class's accounts. Were the
+// old rate dropped from the row, the line would be of no class and post
+// nothing, the customer owing half the bill.
+TEST_F(VatRateChanged, ALineStoredAtTheEarlierRateKeepsItsClass)
+{
+    EXPECT_EQ(posted(), (std::pair<QString, QString>{"219.00", "114.00"}));
+    {
+        const VatTableReplaced table(high_rate_changed(true));
+        EXPECT_EQ(vat_class_of(Money::whole(14)), VatClass::high);
+        EXPECT_EQ(vat_class_of(Money::from_units(145000)), VatClass::high);
+        EXPECT_EQ(regime_rate(VatClass::high, 2), Money::from_units(145000)) << "new lines are priced at 14.5";
+        EXPECT_EQ(rate_caption(VatClass::high, 2), "14.5");
+        EXPECT_EQ(posted(), (std::pair<QString, QString>{"219.00", "114.00"}));
+    }
+    const VatTableReplaced dropped(high_rate_changed(false));
+    EXPECT_EQ(vat_class_of(Money::whole(14)), VatClass::none);
+    EXPECT_EQ(posted(), (std::pair<QString, QString>{"105.00", "0.00"})) << "what keeping the old rate prevents";
 }
 
 }  // namespace

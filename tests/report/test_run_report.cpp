@@ -1,4 +1,5 @@
 #include "bill_fixture.h"
+#include "core/work_tables.h"
 #include "main_window/forms/mdiform1.h"
 #include "report/printing.h"
 #include "report/query.h"
@@ -685,6 +686,40 @@ TEST(report_templates, NoTemplateOfGroupLinesSortsByAFormula)
             });
     }
     EXPECT_GE(grouped, 100);
+}
+
+// A work table comes as its pages hold the rows unless the statement
+// orders it, and a short row goes into room an earlier page kept: a
+// template that prints a work table's records one by one ends its sort on
+// a column of that table that the fill numbers (a serial, a running number
+// or the document's own), never on nothing.
+TEST(report_templates, EveryWorkTablePrintedRecordByRecordIsSortedByItsOwnColumn)
+{
+    const QStringList work = work_table_names();
+    int checked = 0;
+    for (QDirIterator it(source_dir() + "/reports", {"*.rpt"}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString path = it.next();
+        const report::Template t = report::load_template(path);
+        if (t.tables.empty() || !work.contains(t.tables.front().table, Qt::CaseInsensitive))
+            continue;
+        const bool detail = std::any_of(t.bands.begin(), t.bands.end(), [](const report::Band& b) {
+            return b.kind == report::Band::Kind::detail &&
+                   std::any_of(b.items.begin(), b.items.end(),
+                               [](const report::Item& i) { return i.kind == report::Item::Kind::field; });
+        });
+        if (!detail)
+            continue;
+        ++checked;
+        EXPECT_FALSE(t.sort.empty()) << path.toStdString() << ": a work table printed in no order";
+        if (t.sort.empty())
+            continue;
+        const report::NodePtr& last = t.sort.back().key;
+        EXPECT_TRUE(last && last->kind == report::Node::Kind::field &&
+                    last->table.compare(t.tables.front().alias, Qt::CaseInsensitive) == 0)
+            << path.toStdString() << ": its last sort key is no column of its work table";
+    }
+    EXPECT_GE(checked, 20);
 }
 
 // The catalog a report's fields are checked against holds each column of

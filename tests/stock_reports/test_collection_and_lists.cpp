@@ -277,6 +277,104 @@ TEST_F(SoldItemsTest, ThePeriodsUnitsAreThoseOfItsOwnDays)
     }
 }
 
+// Names in small and capital letters stand in the one order of every list,
+// the report engine's: by their letters without regard to case, capitals
+// first of two alike ("alpha labs" beside "ALPHA LABS", "antacid" before
+// "P"), in the sold item list by manufacturer and by supplier and in the
+// age-wise list.
+TEST_F(SoldItemsTest, NamesStandInTheOneOrderOfEveryList)
+{
+    db().run_sql("insert into manufactures (man_code, man_name) values (3, 'alpha labs'), (4, 'Beta Pharma')");
+    db().run_sql("update ledger_acts set name = 'supplier b' where code = 103");
+    db().run_sql("insert into ledger_acts (code, name, type, ph) values (104, 'Stockist', 23, '333')");
+    db().run_sql("insert into medicines (mcode, mname, packing, man) values (3, 'q tab', 10, 3), "
+                 "(4, 'Cream', 10, 4), (5, 'antacid', 10, 1)");
+    for (int m : {3, 4, 5}) {
+        db().run_sql("insert into inventory (code, op, vdate, pur_bill_dt, mcode, supcode, batch, exp_dt, p_sqty, "
+                     "p_fqty, packing, modify) values (?, 3, ?, ?, ?, ?, 'X', ?, 10, 0, 10, 0)",
+                     {m + 4, QDate(2026, 2, 1), QDate(2026, 2, 1), m, m == 4 ? 104 : 102, QDate(2027, 1, 1)});
+        db().run_sql("insert into bills (code, op, cash_no, inv_date, mcode, batch, invt_ref, sqty, rate, modify) "
+                     "values (?, 2, ?, ?, ?, 'X', ?, 1, 10, 0)",
+                     {40 + m, 40 + m, QDate(2026, 3, 15), m, m + 4});
+    }
+    const auto listed = [](const SoldItemList& l) {
+        QStringList out;
+        for (const SoldItemRow& r : l.rows) out << (r.is_product() ? r.heading + "/" + r.mname : r.heading);
+        return out;
+    };
+    EXPECT_EQ(listed(list_sold_items(db(), "01/03/26", "31/03/26", SoldCriterion::all, SoldGrouping::manufacturer)),
+              QStringList({"ALPHA LABS", "/antacid", "/P", "alpha labs", "/q tab", "Beta Pharma", "/Cream"}));
+    EXPECT_EQ(listed(list_sold_items(db(), "01/03/26", "31/03/26", SoldCriterion::all, SoldGrouping::supplier)),
+              QStringList({"Stockist Ph.333/Cream", "SUPPLIER A Ph.111/antacid", "SUPPLIER A Ph.111/q tab",
+                           "supplier b Ph.222/P"}));
+    QStringList aged;
+    for (const AgeRow& a : agewise_list(db(), QDate(2026, 6, 30))) aged << a.mname;
+    EXPECT_EQ(aged, QStringList({"antacid", "Cream", "q tab"}));
+}
+
+// A list whose first makers' rows are long and the others' short: the
+// work table's early pages keep room that the short rows take once a page
+// is full, so the rows do not lie in the table as they went in. The print
+// reads them in the list's order all the same, each product under its own
+// maker, by manufacturer and by supplier.
+TEST_F(SoldItemsTest, ThePrintReadsTheRowsInTheListsOrder)
+{
+    for (const SoldGrouping grouping : {SoldGrouping::manufacturer, SoldGrouping::supplier}) {
+        SCOPED_TRACE(grouping == SoldGrouping::manufacturer ? "by manufacturer" : "by supplier");
+        std::vector<SoldItemRow> rows;
+        QStringList expected;
+        for (int m = 0; m < 60; ++m) {
+            const bool long_rows = m < 20;
+            const QString maker = QString("MAKER %1 D'SOUZA").arg(m, 3, 10, QChar('0')) +
+                                  QString(long_rows ? 40 + m : 0, 'M');
+            if (grouping == SoldGrouping::manufacturer) {
+                SoldItemRow heading;
+                heading.heading = maker;
+                heading.man_code = m + 1;
+                rows.push_back(heading);
+                expected << maker.left(9);
+            }
+            for (int p = 0; p < 3 + (m * 5) % 13; ++p) {
+                SoldItemRow r;
+                r.mname = QString("P%1.%2 ").arg(m, 3, 10, QChar('0')).arg(p, 2, 10, QChar('0')) +
+                          QString(long_rows ? 60 + p : p, 'X');
+                r.packing = 10;
+                r.sold = 100000;
+                r.cur_stk = p;
+                r.mcode = m * 100 + p + 1;
+                r.man_code = m + 1;
+                r.supplier = maker.left(50);
+                r.phone = long_rows ? QString("0484 2%1").arg(p, 6, 10, QChar('0')) + QString(30, '9') : "-";
+                if (grouping == SoldGrouping::supplier)
+                    r.heading = maker + " Ph." + r.phone.left(4);
+                rows.push_back(r);
+                expected << r.mname.left(7);
+            }
+        }
+        const size_t before = previews_.requests().size();
+        const ReportResult r =
+            print_sold_items(state, rows, grouping, SoldCriterion::all, true, true, "01/03/26", "31/03/26");
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        // The table holds its rows out of the list's order: the fixture shows the fault.
+        QStringList held;
+        for (const QVariantMap& k : db().rows("select mname from kalmir where mname <> '-'"))
+            held << k.value("mname").toString().left(7);
+        EXPECT_NE(held, expected.filter(QRegularExpression("^P")));
+        const QString text = previews_.requests().at(before).document->plain_text();
+        QStringList printed;
+        static const QRegularExpression product(R"(P\d{3}\.\d{2} )");
+        for (const QString& line : text.split('\n')) {
+            if (grouping == SoldGrouping::manufacturer && line.trimmed().startsWith("MAKER "))
+                printed << line.trimmed().left(9);
+            const qsizetype at = line.indexOf(product);
+            if (at >= 0)
+                printed << line.mid(at, 7);
+        }
+        ASSERT_EQ(printed.size(), expected.size());
+        EXPECT_EQ(printed, expected);
+    }
+}
+
 TEST_F(SoldItemsTest, PrintCopiesTheListIntoItsOwnTable)
 {
     const SoldItemList list = list_sold_items(db(), "01/03/26", "31/03/26", SoldCriterion::all,

@@ -150,6 +150,38 @@ TEST_F(LabelsTest, TheLabelReportPrintsBlankPlacesThenEachBatchsLabels)
               "O'NEIL'S SYRUP,O'NEIL'S SYRUP,Q");
 }
 
+// Long labels first, then short ones: once a page of the work table is
+// full, a short label goes into the room an earlier page kept, so the rows
+// do not lie in the table as they went in. The sheet still prints them in
+// the list's order, batch after batch.
+TEST_F(LabelsTest, TheLabelsPrintInTheListsOrder)
+{
+    std::vector<LabelRow> rows;
+    QStringList expected;
+    for (int i = 0; i < 40; ++i) {
+        LabelRow r;
+        const bool long_name = i < 15;
+        r.product = QString("D'SOUZA %1 ").arg(i) + QString(long_name ? 38 : 0, 'X');
+        r.packing = "10";
+        r.code = QString::number(2000 + i);
+        r.labels = QString::number(long_name ? 30 : 60);
+        r.exp = "03/27";
+        rows.push_back(r);
+        for (int n = 0; n < r.labels.toInt(); ++n) expected << r.code;
+    }
+    const ReportResult r = print_label_report(state, rows, 3);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    QStringList held;
+    for (const QVariantMap& b : db().rows("select code from bar_printing where code <> 0"))
+        held << b.value("code").toString();
+    EXPECT_NE(held, expected) << "the fixture leaves the rows out of the list's order";
+    QStringList printed;
+    static const QRegularExpression code(R"(\bC\.(\d+))");
+    for (auto m = code.globalMatch(previews_.requests().at(0).document->plain_text()); m.hasNext();)
+        printed << m.next().captured(1);
+    EXPECT_EQ(printed, expected);
+}
+
 TEST_F(LabelsTest, TheStartPositionAskedDecidesWhetherLabelsPrint)
 {
     struct Case {

@@ -1,6 +1,6 @@
-% # The sold item list (work table kalmir, in the list's order). By
-% # manufacturer the heading rows carry only the name; by supplier
-% # (by_supplier 1) every row carries its supplier. `sold` and `stock` are
+% # The sold item list (work table kalmir, in the list's order, which its
+% # sl_no numbers). By manufacturer the heading rows carry only the name;
+% # by supplier (by_supplier 1) every row carries its supplier. `sold` and `stock` are
 % # the columns the user chose to print (empty: left out).
 % if by_supplier
 %   include head.tpl about="Sold item list by main supplier" title="Sold Item List"
@@ -8,6 +8,7 @@
 %   include head.tpl about="Sold item list by manufacturer" title="Sold Item List"
 % end
 from  kalmir
+sort  {kalmir.sl_no}
 
 % include page_header.tpl
 % if by_supplier
