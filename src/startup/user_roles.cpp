@@ -600,7 +600,7 @@ std::vector<StrayLook> look_for_stray_tables(const DataFileServer& server, const
                 ConnParams p = server.owner(look.name);
                 p.catalog_search_path = true;
                 Db o = Db::open(p);
-                look.found = tables_not_the_programs(o);
+                look.found = shop_data_not_the_programs(o);
             } catch (const DbError& e) {
                 look.passed = e;
             }
