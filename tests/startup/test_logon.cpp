@@ -401,6 +401,34 @@ TEST_F(LogonTest, AStartKeepsEveryObjectAndRowOfTheShopsOwn)
     EXPECT_EQ(shops(), before);
 }
 
+// What the program must remove, used by the shop's own data: a function
+// of the shop's in `public` that a view of its own schema and a column's
+// default read. The start stops before it drops anything and says what
+// uses what; the function, the view and the default are as they were.
+TEST_F(LogonTest, AStartStopsRatherThanDropTheShopsDataWithCode)
+{
+    Db& o = file.db();
+    o.run_sql("create function shop_tax(amount numeric) returns numeric language sql immutable "
+              "as 'select round(amount * 0.05, 2)'");
+    o.run_sql("create schema looks");
+    o.run_sql("create table looks.amounts (id integer, amount numeric default shop_tax(100000))");
+    o.run_sql("insert into looks.amounts (id) values (1)");
+    o.run_sql("create view looks.taxed as select id, public.shop_tax(amount) as tax from looks.amounts");
+    const ServerAccess access = harness_access();
+    const std::vector<DataFileRow> rows = list_data_files(access, {file.name()}, ListingOptions{});
+    ASSERT_EQ(rows.size(), 1u);
+    const std::string why = rows[0].attention.toStdString();
+    EXPECT_NE(why.find("default value for column amount of table looks.amounts uses function public.shop_tax(numeric)"),
+              std::string::npos)
+        << why;
+    EXPECT_NE(why.find("view looks.taxed uses function public.shop_tax(numeric)"), std::string::npos) << why;
+    EXPECT_EQ(o.scalar("select string_agg(id || ' ' || tax, ',') from looks.taxed").toString(), "1 250.00");
+    EXPECT_EQ(o.scalar("select pg_get_expr(d.adbin, d.adrelid) from pg_attrdef d "
+                       "where d.adrelid = 'looks.amounts'::regclass")
+                  .toString(),
+              "shop_tax((100000)::numeric)");
+}
+
 // A workstation of a version before the key sequences takes its row keys
 // by raising the counters' row: it gets keys nobody was given, past those
 // this version's workstations took.
