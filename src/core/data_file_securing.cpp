@@ -270,6 +270,10 @@ void grant_rights(Db& o, const QString& owner, const QString& group)
     owners_to_write << "public.released_marks";
     o.run_sql("revoke insert, update, delete, truncate on " + owners_to_write.join(", ") + " from " + g);
     o.run_sql("revoke all on public.user_verifiers, public.tarvo_schema from " + g);
+    // What the data file records of its own schema every user reads: a
+    // user's backup carries its step, which every version's restore reads
+    // to refuse a newer version's backup.
+    o.run_sql("grant select on public.tarvo_schema to " + g);
     // A key is taken by nextval (USAGE), and a user's backup reads where
     // each sequence stands (SELECT); nobody but the owner sets a key
     // sequence, which one setval at its maximum would stop every SAVE.

@@ -216,10 +216,10 @@ BackupJob make_backup_job(const QString& folder, const QString& datafile, const 
                            "--username=" + role,
                            "--no-password",
                            "--dbname=" + datafile,
-                           // made as the user's role, which reads no verifier nor
-                           // what the data file records of its own schema
-                           "--exclude-table=public.user_verifiers",
-                           "--exclude-table=public.tarvo_schema"};
+                           // made as the user's role, which reads no verifier; what
+                           // the data file records of its own schema it carries,
+                           // the version every version's restore reads
+                           "--exclude-table=public.user_verifiers"};
     return job;
 }
 

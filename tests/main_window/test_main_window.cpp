@@ -799,8 +799,7 @@ TEST(AutoBackup, FileNameAndArguments)
     EXPECT_EQ(job.args, (QStringList{"--file=/srv/backups/pharma12-03-1114-30-05.backup", "--format=c",
                                      "--use-set-session-authorization", "--host=10.0.0.2", "--port=5444",
                                      "--username=kalmir", "--no-password", "--dbname=pharma",
-                                     "--exclude-table=public.user_verifiers",
-                                     "--exclude-table=public.tarvo_schema"}));
+                                     "--exclude-table=public.user_verifiers"}));
     EXPECT_FALSE(job.args.join(' ').contains("secret"));
     EXPECT_FALSE(make_backup_job("-", "pharma", "h", 1, "r", "", when).error.isEmpty());
     EXPECT_FALSE(make_backup_job("/srv", "-f/etc/x", "h", 1, "r", "", when).error.isEmpty());
