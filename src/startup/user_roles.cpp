@@ -515,6 +515,9 @@ void secure_each(const ServerAccess& access, const QStringList& names)
 
 void bring_data_files_up_to_date(const ServerAccess& access, const QStringList& names)
 {
+    // Another workstation has nothing to bring up: the server's does it.
+    if (access.owner_secret.isEmpty() || !is_this_workstation(access.host))
+        return;
     Db su;
     QStringList stale;
     try {

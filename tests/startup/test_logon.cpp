@@ -1,11 +1,16 @@
 #include "startup/forms/frmlogin.h"
 #include "startup/datafile_list.h"
 #include "startup/logon.h"
+#include "core/program_log.h"
 #include "core/schema_upgrade.h"
 #include "startup_fixture.h"
 
 #include <QListWidget>
 #include <QLineEdit>
+#include <QTemporaryDir>
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <condition_variable>
@@ -429,6 +434,47 @@ TEST_F(LogonTest, AStartStopsRatherThanDropTheShopsDataWithCode)
               "shop_tax((100000)::numeric)");
 }
 
+// A start killed while its owner's session ran a statement (here one that
+// sleeps, holding the tables a securing takes first): the server finishes
+// that statement before it sees the program gone, holding what it locked. The next start, kept waiting by it, names it as the session
+// of a program that ended, not as a program holding the data file.
+TEST_F(LogonTest, AStartAfterAKilledOneNamesTheDeadProgramsSessionAsFinishing)
+{
+    DataFileServer server = harness_server();
+    server.securing_wait_ms = 300;
+    const ConnParams owner = server.owner(file.name());
+    QProcess killed;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PGPASSWORD", owner.password);
+    killed.setProcessEnvironment(env);
+    killed.start(pg_bin_dir() + "/psql",
+                 {"-X", "-q", "-h", owner.host, "-p", QString::number(owner.port), "-U", owner.user, "-d",
+                  owner.database, "-c",
+                  "begin; lock table public.users, public.super in share row exclusive mode; select pg_sleep(120); "
+                  "commit;"});
+    ASSERT_TRUE(killed.waitForStarted());
+    Db& o = file.db();
+    const auto holder = [&o] {
+        return o.scalar("select l.pid from pg_locks l where l.relation = 'public.super'::regclass "
+                        "and l.mode = 'ShareRowExclusiveLock' and l.granted and l.pid <> pg_backend_pid()")
+            .toInt();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holder() != 0; }, 30000));
+    const int pid = holder();
+    auto end_it = qScopeGuard([&] { o.scalar("select pg_terminate_backend(?)", {pid}); });
+    killed.kill();
+    ASSERT_TRUE(killed.waitForFinished());
+    try {
+        secure_data_file(server, file.name());
+        ADD_FAILURE() << "secured past the ended program's lock";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message().toStdString(),
+                  "THE DATA FILE IS BUSY: THE SESSION OF A PROGRAM ON THE SERVER'S COMPUTER THAT ENDED (THE SERVER "
+                  "IS FINISHING ITS LAST STATEMENT) HOLDS IT. TRY AGAIN IN A MOMENT.");
+    }
+    EXPECT_EQ(holder(), pid);
+}
+
 // A workstation of a version before the key sequences takes its row keys
 // by raising the counters' row: it gets keys nobody was given, past those
 // this version's workstations took.
@@ -505,6 +551,31 @@ TEST_F(LogonTest, AStructureStepNotTakenIsBroughtUpByTheList)
     EXPECT_EQ(o.scalar("select step from tarvo_schema").toInt(), latest_structure_step());
     go(*f, clerk, "clerk pw");
     EXPECT_EQ(main_windows, 1);
+}
+
+// The list of another workstation meets a data file whose listing is an
+// older step's: bringing it up is the server's workstation's, so it tries
+// nothing and logs no failure (none with an empty code); the file is left
+// as it was.
+TEST_F(LogonTest, AnotherWorkstationsListLeavesAStaleDataFileWithoutAFailureLogged)
+{
+    Db& o = file.db();
+    o.run_sql("update tarvo_schema set step = step - 1");
+    o.scalar("select tarvo_write_listing(true)");
+    ServerAccess elsewhere = harness_access();
+    elsewhere.owner_secret.clear();
+    elsewhere.program_password = "not this workstation's";
+    QTemporaryDir dir;
+    const QString log = dir.filePath("tarvo.log");
+    write_log_to(log);
+    auto no_log = qScopeGuard([] { write_log_to({}); });
+    const std::vector<DataFileRow> rows = list_data_files(elsewhere, {file.name()}, ListingOptions{});
+    write_log_to({});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].step, latest_structure_step() - 1);
+    QFile f(log);
+    const QString logged = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    EXPECT_FALSE(logged.contains("passed over")) << logged.toStdString();
 }
 
 TEST_F(LogonTest, ConnectedUserIsNotListedAndStaleListGetsSecondLoginDenied)
