@@ -627,25 +627,33 @@ void apply_schema(Db& db)
     });
 }
 
+namespace {
+
+// The names `made` (its first capture) finds in `files`, in small
+// letters, each once, in the order met.
+QStringList names_made_in(const QStringList& files, const char* made)
+{
+    const QRegularExpression pattern(QString::fromLatin1(made), QRegularExpression::CaseInsensitiveOption);
+    QStringList found;
+    for (const QString& file : files) {
+        QRegularExpressionMatchIterator it = pattern.globalMatch(read_resource(file));
+        while (it.hasNext()) {
+            const QString name = it.next().captured(1).toLower();
+            if (!found.contains(name))
+                found << name;
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
 QStringList program_table_names()
 {
     // Read from the schema files once: the list looks into every data file
     // at once, each look asking for them.
-    static const QStringList names = [] {
-        static const QRegularExpression made(
-            R"(\bCREATE\s+TABLE\s+(?:IF\s+NOT\s+EXISTS\s+)?(?:public\.)?([a-z_][a-z0-9_]*))",
-            QRegularExpression::CaseInsensitiveOption);
-        QStringList found;
-        for (const QString& file : structure_files()) {
-            QRegularExpressionMatchIterator it = made.globalMatch(read_resource(file));
-            while (it.hasNext()) {
-                const QString name = it.next().captured(1).toLower();
-                if (!found.contains(name))
-                    found << name;
-            }
-        }
-        return found;
-    }();
+    static const QStringList names = names_made_in(
+        structure_files(), R"(\bCREATE\s+TABLE\s+(?:IF\s+NOT\s+EXISTS\s+)?(?:public\.)?([a-z_][a-z0-9_]*))");
     return names;
 }
 
@@ -653,20 +661,8 @@ namespace data_file_parts {
 
 const QStringList& program_view_names()
 {
-    static const QStringList names = [] {
-        static const QRegularExpression made(R"(\bCREATE\s+(?:OR\s+REPLACE\s+)?VIEW\s+(?:public\.)?([a-z_][a-z0-9_]*))",
-                                             QRegularExpression::CaseInsensitiveOption);
-        QStringList found;
-        for (const QString& file : code_files()) {
-            QRegularExpressionMatchIterator it = made.globalMatch(read_resource(file));
-            while (it.hasNext()) {
-                const QString name = it.next().captured(1).toLower();
-                if (!found.contains(name))
-                    found << name;
-            }
-        }
-        return found;
-    }();
+    static const QStringList names =
+        names_made_in(code_files(), R"(\bCREATE\s+(?:OR\s+REPLACE\s+)?VIEW\s+(?:public\.)?([a-z_][a-z0-9_]*))");
     return names;
 }
 
@@ -685,11 +681,6 @@ QStringList stray_table_names(Db& db)
             strays << t.value("name").toString();
     return strays;
 }
-
-namespace {
-
-
-}  // namespace
 
 QStringList shop_schema_names(Db& db)
 {
@@ -715,13 +706,8 @@ QStringList tables_not_the_programs(Db& db)
 QStringList shop_data_not_the_programs(Db& db)
 {
     QStringList names = tables_not_the_programs(db);
-    static const QRegularExpression made(R"(\bCREATE\s+SEQUENCE\s+(?:IF\s+NOT\s+EXISTS\s+)?(?:public\.)?([a-z_][a-z0-9_]*))",
-                                         QRegularExpression::CaseInsensitiveOption);
-    QStringList sequences;
-    for (const QString& file : structure_files()) {
-        QRegularExpressionMatchIterator it = made.globalMatch(read_resource(file));
-        while (it.hasNext()) sequences << it.next().captured(1).toLower();
-    }
+    static const QStringList sequences = names_made_in(
+        structure_files(), R"(\bCREATE\s+SEQUENCE\s+(?:IF\s+NOT\s+EXISTS\s+)?(?:public\.)?([a-z_][a-z0-9_]*))");
     // Each by its name, its schema's before it but in `public`, and its
     // kind: a sequence no column owns, a view, a materialized view, a
     // foreign table, a type or a domain, and a schema that holds nothing.
