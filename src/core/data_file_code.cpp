@@ -747,6 +747,15 @@ QStringList shop_data_not_the_programs(Db& db)
     return names;
 }
 
+QStringList dump_arguments_leaving_out(const QStringList& strays, const QStringList& schemas)
+{
+    const auto quoted = [](const QString& name) { return '"' + QString(name).replace('"', "\"\"") + '"'; };
+    QStringList args;
+    for (const QString& t : strays) args << "--exclude-table=public." + quoted(t);
+    for (const QString& k : schemas) args << "--exclude-schema=" + quoted(k);
+    return args;
+}
+
 QString schema_fingerprint()
 {
     QCryptographicHash h(QCryptographicHash::Sha1);

@@ -56,6 +56,11 @@ QStringList tables_not_the_programs(Db& db);
 // (SEQUENCE)", "extra.latest (VIEW)", "shop_mood (TYPE)", "shop_phone
 // (DOMAIN)", "empty (SCHEMA)" (a schema that holds nothing).
 QStringList shop_data_not_the_programs(Db& db);
+// pg_dump's arguments that leave out of a dump the tables of `public` not
+// the program's (`strays`, stray_table_names) and the shop's own schemas
+// (`schemas`, shop_schema_names), which no user may enter: a dump that
+// took them would fail.
+QStringList dump_arguments_leaving_out(const QStringList& strays, const QStringList& schemas);
 // A digest of the server-side code files: what a data file whose code is
 // this program's records, and its comment shows.
 QString code_fingerprint();

@@ -1,5 +1,6 @@
 #include "main_window_logic.h"
 
+#include "core/datafile.h"
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/dbserver.h"
@@ -190,6 +191,16 @@ bool backup_due(long long seconds, double interval_minutes)
 QString backup_file_name(const QString& datafile, const QDateTime& when)
 {
     return datafile + when.toString("dd-MM-yyhh-mm-ss") + ".backup";
+}
+
+QStringList auto_backup_left_out(Db& db)
+{
+    try {
+        return dump_arguments_leaving_out(stray_table_names(db), shop_schema_names(db));
+    } catch (const DbError& passed) {
+        log_passed_over("reading what a backup leaves out", passed);
+        return {};
+    }
 }
 
 BackupJob make_backup_job(const QString& folder, const QString& datafile, const QString& host, int port,

@@ -180,8 +180,7 @@ ToolResult make_backup(const ConnParams& who, const QString& datafile, const QSt
         args << excluded_from_users_dumps();
     // A table that is not the program's is left out: the backup holds what
     // its restore takes.
-    for (const QString& t : look.strays) args << "--exclude-table=public.\"" + QString(t).replace('"', "\"\"") + "\"";
-    for (const QString& k : look.schemas) args << "--exclude-schema=\"" + QString(k).replace('"', "\"\"") + "\"";
+    args << dump_arguments_leaving_out(look.strays, look.schemas);
     r = run_pg_tool("pg_dump", args, false, who.password);
     if (!r.ok())
         return r;

@@ -7,6 +7,7 @@
 #include "maintenance/forms/backup.h"
 #include "maintenance/forms/restore.h"
 #include "main_window/forms/mdiform1.h"
+#include "main_window/main_window_logic.h"
 #include "startup/logon.h"
 #include "data_check/data_file_check.h"
 #include "support/source_dir.h"
@@ -767,6 +768,34 @@ TEST_F(BackupRestoreTest, AUsersBackupCarriesItsVersionWhereEveryVersionReadsIt)
                             .arg(latest_structure_step()));
     Db admin = Db::open(server_params());
     EXPECT_FALSE(admin.scalar("select 1 from pg_database where datname = ?", {name}).isValid());
+}
+
+// The automatic backup, made as the logged-on user, of a data file that
+// holds the shop's own schemas (one with a table, one with only a sequence)
+// and a table of its own in `public`: the user may enter none of those
+// schemas, and the dump leaves them out as every backup does, so it is
+// made.
+TEST_F(BackupRestoreTest, AUsersAutomaticBackupLeavesOutTheShopsOwnSchemas)
+{
+    Db super = Db::open(file.params());
+    super.run_sql("create schema extra");
+    super.run_sql("create table extra.notes (id integer, note text)");
+    super.run_sql("insert into extra.notes values (1, 'D''SOUZA PAID 1,00,000')");
+    super.run_sql("create schema counters");
+    super.run_sql("create sequence counters.next_card start 1001");
+    super.run_sql("create table loyalty_points (cust integer, points integer)");
+    list_data_files(harness_access(), {file.name()}, ListingOptions{});  // the start's securing
+    const ConnParams clerk = harness_access().as_user(file.name(), user_role_of(db(), 2), "clerk pw");
+    Db session = Db::open(clerk);
+    BackupJob job = make_backup_job(dir.path(), file.name(), clerk.host, clerk.port, clerk.user, clerk.password,
+                                    QDateTime::currentDateTime());
+    job.args << auto_backup_left_out(session);
+    const ToolResult r = run_pg_tool("pg_dump", job.args, false, clerk.password);
+    ASSERT_TRUE(r.ok()) << r.output.toStdString();
+    const ToolResult listed = run_pg_tool("pg_restore", {"-l", job.file}, false, {});
+    EXPECT_FALSE(listed.output.contains("extra")) << listed.output.toStdString();
+    EXPECT_FALSE(listed.output.contains("loyalty_points")) << listed.output.toStdString();
+    EXPECT_TRUE(listed.output.contains(" TABLE DATA public tarvo_schema ")) << listed.output.toStdString();
 }
 
 // A backup whose kept figures do not agree with its rows (rows written past
