@@ -69,13 +69,16 @@ $fn$;
 -- writer keeps the names the listing gives. So with `held`, who held the
 -- data file when the program's start could not secure it: written by the
 -- start (the server's superuser), cleared by the securing that succeeds
--- (`tarvo.held` a JSON string, empty), kept by every other writer.
+-- (`tarvo.held` a JSON string, empty), kept by every other writer; and
+-- with `removed`, what the securing that last put the program's code back
+-- removed that was not the program's (`tarvo.removed`, a JSON array).
 CREATE FUNCTION tarvo_listing_text() RETURNS text
 LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $fn$
 DECLARE
     listing text;
     listed jsonb;
     strays jsonb;
+    removed jsonb;
     held text;
     given jsonb;
     program boolean := session_user::text = public.tarvo_owner_role()
@@ -98,6 +101,11 @@ BEGIN
             strays := NULL;
         END;
         BEGIN
+            removed := nullif(pg_catalog.current_setting('tarvo.removed', true), '')::jsonb;
+        EXCEPTION WHEN invalid_text_representation THEN
+            removed := NULL;
+        END;
+        BEGIN
             given := nullif(pg_catalog.current_setting('tarvo.held', true), '')::jsonb;
         EXCEPTION WHEN invalid_text_representation THEN
             given := NULL;
@@ -111,6 +119,12 @@ BEGIN
     END IF;
     IF pg_catalog.jsonb_typeof(strays) IS DISTINCT FROM 'array' OR strays = '[]'::jsonb THEN
         strays := NULL;
+    END IF;
+    IF removed IS NULL AND pg_catalog.jsonb_typeof(listed) = 'object' THEN
+        removed := listed -> 'removed';
+    END IF;
+    IF pg_catalog.jsonb_typeof(removed) IS DISTINCT FROM 'array' OR removed = '[]'::jsonb THEN
+        removed := NULL;
     END IF;
     IF held IS NULL AND pg_catalog.jsonb_typeof(listed) = 'object'
        AND pg_catalog.jsonb_typeof(listed -> 'held') = 'string' THEN
@@ -128,6 +142,7 @@ BEGIN
                                                              ORDER BY u.userid), '[]'::json)
                            FROM public.users u),
                'strays', strays,
+               'removed', removed,
                'held', nullif(held, ''))::text
       INTO listing;
     RETURN listing;

@@ -55,6 +55,80 @@ QStringList code_files()
     return resource_files("code", "code/");
 }
 
+// A schema of the shop's own (`k` the schema's row of pg_namespace): not
+// the server's, not `public`, and holding data of any kind (a table, a
+// sequence, a view, a materialized view, a foreign table, a type or a
+// domain), or nothing at all. One that holds code alone (functions,
+// operators, …) is code.
+const char shop_schema_condition[] =
+    "k.nspname not in ('public', 'pg_catalog', 'information_schema', 'pg_toast') "
+    "and k.nspname !~ '^pg_(toast_)?temp_[0-9]+$' "
+    "and (exists (select 1 from pg_catalog.pg_class c where c.relnamespace = k.oid "
+    "             and c.relkind in ('r', 'p', 'S', 'v', 'm', 'f', 'c')) "
+    "     or exists (select 1 from pg_catalog.pg_type t where t.typnamespace = k.oid) "
+    "     or not exists (select 1 from pg_catalog.pg_depend d "
+    "                    where d.refclassid = 'pg_catalog.pg_namespace'::pg_catalog.regclass "
+    "                    and d.refobjid = k.oid))";
+
+// What drop_code removes, as rows of pg_depend's kind (`classid`, `objid`)
+// named `removed`: a statement's opening `with recursive`
+// part. Its parameters: the program's views (joined by commas) and whether
+// the role maker stays.
+QString removed_by_drop_code()
+{
+    const QString not_ext =
+        " and not exists (select 1 from pg_catalog.pg_depend e where e.deptype = 'e' "
+        "and e.classid = 'pg_catalog.%1'::pg_catalog.regclass and e.objid = %2.oid)";
+    const QString pub = "'public'::pg_catalog.regnamespace";
+    QString sql =
+        "with recursive removed(classid, objid) as ("
+        " select 'pg_catalog.pg_trigger'::pg_catalog.regclass::oid, t.oid from pg_catalog.pg_trigger t "
+        "  join pg_catalog.pg_class c on c.oid = t.tgrelid where not t.tgisinternal and c.relnamespace = " + pub +
+        " union all select 'pg_catalog.pg_rewrite'::pg_catalog.regclass::oid, w.oid from pg_catalog.pg_rewrite w "
+        "  join pg_catalog.pg_class c on c.oid = w.ev_class where c.relkind not in ('v', 'm') and c.relnamespace = " +
+        pub +
+        " union all select 'pg_catalog.pg_policy'::pg_catalog.regclass::oid, p.oid from pg_catalog.pg_policy p "
+        "  join pg_catalog.pg_class c on c.oid = p.polrelid where c.relnamespace = " + pub +
+        " union all select 'pg_catalog.pg_class'::pg_catalog.regclass::oid, c.oid from pg_catalog.pg_class c "
+        "  where c.relnamespace = " + pub +
+        " and c.relkind = 'v' and c.relname = any (pg_catalog.string_to_array(?, ','))"
+        " union all select 'pg_catalog.pg_cast'::pg_catalog.regclass::oid, k.oid from pg_catalog.pg_cast k "
+        "  where (k.castfunc in (select p.oid from pg_catalog.pg_proc p where p.pronamespace = " + pub + ")"
+        "   or k.castsource in (select t.oid from pg_catalog.pg_type t where t.typnamespace = " + pub + ")"
+        "   or k.casttarget in (select t.oid from pg_catalog.pg_type t where t.typnamespace = " + pub + "))" +
+        not_ext.arg("pg_cast", "k") +
+        " union all select 'pg_catalog.pg_proc'::pg_catalog.regclass::oid, p.oid from pg_catalog.pg_proc p "
+        "  join pg_catalog.pg_language l on l.oid = p.prolang where p.pronamespace = " + pub +
+        "  and not (? and p.proname = 'tarvo_sync_users' and p.pronargs = 0)"
+        "  and (l.lanname <> 'c' or not exists (select 1 from pg_catalog.pg_depend e where e.deptype = 'e' "
+        "       and e.classid = 'pg_catalog.pg_proc'::pg_catalog.regclass and e.objid = p.oid))"
+        " union all select 'pg_catalog.pg_operator'::pg_catalog.regclass::oid, o.oid from pg_catalog.pg_operator o "
+        "  where o.oprnamespace = " + pub + not_ext.arg("pg_operator", "o") +
+        " union all select 'pg_catalog.pg_opfamily'::pg_catalog.regclass::oid, f.oid from pg_catalog.pg_opfamily f "
+        "  where f.opfnamespace = " + pub + not_ext.arg("pg_opfamily", "f");
+    const struct {
+        const char* catalog;
+        const char* space;
+    } others[] = {{"pg_collation", "collnamespace"}, {"pg_conversion", "connamespace"},
+                  {"pg_ts_config", "cfgnamespace"},  {"pg_ts_dict", "dictnamespace"},
+                  {"pg_ts_parser", "prsnamespace"},  {"pg_ts_template", "tmplnamespace"},
+                  {"pg_statistic_ext", "stxnamespace"}};
+    for (const auto& k : others)
+        sql += QString(" union all select 'pg_catalog.%1'::pg_catalog.regclass::oid, k.oid from pg_catalog.%1 k "
+                       "where k.%2 = ")
+                   .arg(k.catalog, k.space) +
+               pub + not_ext.arg(k.catalog, "k");
+    sql += " union all select 'pg_catalog.pg_extension'::pg_catalog.regclass::oid, x.oid from pg_catalog.pg_extension x "
+           "  where x.extowner = (select r.oid from pg_catalog.pg_roles r where r.rolname = current_user) "
+           "  and x.extname not in ('plpgsql', 'pg_trgm')"
+           " union all select 'pg_catalog.pg_namespace'::pg_catalog.regclass::oid, n.oid from pg_catalog.pg_namespace n "
+           "  where n.nspname not in ('public', 'pg_catalog', 'information_schema', 'pg_toast') "
+           "  and n.nspname !~ '^pg_(toast_)?temp_[0-9]+$' and pg_catalog.pg_has_role(n.nspowner, 'USAGE') "
+           "  and not exists (select 1 from pg_catalog.pg_namespace k where k.oid = n.oid and " +
+           QString(shop_schema_condition) + "))";
+    return sql;
+}
+
 }  // namespace
 
 namespace data_file_parts {
@@ -307,6 +381,67 @@ QString pg_quote_name(const QString& name)
     return '"' + QString(name).replace('"', "\"\"") + '"';
 }
 
+// What drop_code removes, each as the catalog describes it ("function
+// public.tally(integer)", "trigger t on table side_notes", "schema tools
+// (with function tools.twice(integer))"), in order.
+QStringList code_to_remove(Db& o, bool keep_role_maker)
+{
+    QStringList names;
+    for (const QVariantMap& r : o.rows(
+             removed_by_drop_code() +
+                 " select pg_catalog.pg_describe_object(r.classid, r.objid, 0) || coalesce(' (with ' || ("
+                 "  select pg_catalog.string_agg(pg_catalog.pg_describe_object(d.classid, d.objid, d.objsubid), ', ' "
+                 "                               order by pg_catalog.pg_describe_object(d.classid, d.objid, d.objsubid)) "
+                 "  from pg_catalog.pg_depend d where r.classid = 'pg_catalog.pg_namespace'::pg_catalog.regclass "
+                 "  and d.refclassid = r.classid and d.refobjid = r.objid and d.deptype = 'n') || ')', '') as what "
+                 "from removed r order by 1",
+             {program_view_names().join(','), keep_role_maker}))
+        names << r.value("what").toString();
+    return names;
+}
+
+// The shop's data that drop_code would take with what it removes (a
+// column of a type, a view or a default using a function, a domain's
+// check): the upgrade stops before anything is dropped, naming it.
+void keep_shop_data_from_drop_code(Db& o, bool keep_role_maker)
+{
+    const auto hit = o.rows(
+        removed_by_drop_code() +
+            ", gone(classid, objid, objsubid, root_class, root_obj) as ("
+            " select r.classid, r.objid, 0, r.classid, r.objid from removed r"
+            " union"
+            " select case when d.refclassid = g.classid and d.refobjid = g.objid then d.classid else d.refclassid end,"
+            "        case when d.refclassid = g.classid and d.refobjid = g.objid then d.objid else d.refobjid end,"
+            "        case when d.refclassid = g.classid and d.refobjid = g.objid then d.objsubid else d.refobjsubid end,"
+            "        g.root_class, g.root_obj"
+            " from gone g join pg_catalog.pg_depend d on"
+            "  (d.refclassid = g.classid and d.refobjid = g.objid and (g.objsubid = 0 or d.refobjsubid = g.objsubid)"
+            "   and d.deptype in ('n', 'a', 'i', 'e'))"
+            "  or (d.classid = g.classid and d.objid = g.objid and (g.objsubid = 0 or d.objsubid = g.objsubid)"
+            "   and d.deptype = 'i'))"
+            " select pg_catalog.pg_describe_object(g.classid, g.objid, g.objsubid) as shops,"
+            "  pg_catalog.pg_describe_object(g.root_class, g.root_obj, 0) as code from gone g"
+            " where not exists (select 1 from removed r where r.classid = g.classid and r.objid = g.objid) and ("
+            "  (g.classid = 'pg_catalog.pg_class'::pg_catalog.regclass and exists (select 1 from pg_catalog.pg_class c"
+            "    where c.oid = g.objid and c.relkind in ('r', 'p', 'S', 'v', 'm', 'f', 'c', 'i')))"
+            "  or (g.classid = 'pg_catalog.pg_type'::pg_catalog.regclass and exists (select 1 from pg_catalog.pg_type t"
+            "    where t.oid = g.objid and t.typrelid = 0 and t.typcategory <> 'A' and t.typtype <> 'm'))"
+            "  or (g.classid = 'pg_catalog.pg_constraint'::pg_catalog.regclass and exists (select 1"
+            "    from pg_catalog.pg_constraint k where k.oid = g.objid and k.contype <> 't'))"
+            "  or g.classid in ('pg_catalog.pg_attrdef'::pg_catalog.regclass, 'pg_catalog.pg_namespace'::pg_catalog.regclass))"
+            " order by 1, 2 limit 5",
+        {program_view_names().join(','), keep_role_maker});
+    if (hit.empty())
+        return;
+    QStringList uses;
+    for (const QVariantMap& r : hit)
+        uses << r.value("shops").toString() + " uses " + r.value("code").toString();
+    throw UpgradeStopped("2BP01", "putting the program's own code back: " + uses.join("; ") +
+                                      ". What it uses is not the program's and must go, and the start changes "
+                                      "nothing of the shop's own: change what uses it, then start the program on "
+                                      "the server's computer again");
+}
+
 // Drops every part of the data file that is code, whoever made it, so
 // that only what install_code makes is there afterwards. Run as the data
 // file's owner, which owns the database and so its schema `public`, and
@@ -343,13 +478,14 @@ void drop_code(Db& o, bool keep_role_maker)
                 pub))
         o.run_sql("alter table " + r.value("tbl").toString() +
                   " disable row level security, no force row level security");
+    // The program's views, which its code makes again; a view of the
+    // shop's own is data, kept (its rights cut in grant_rights).
     for (const QVariantMap& r :
-         o.rows("select c.oid::pg_catalog.regclass::text as name, c.relkind::text as kind "
-                "from pg_catalog.pg_class c where c.relkind in ('v', 'm') and " +
-                pub))
-        o.run_sql(QString(r.value("kind").toString() == "m" ? "drop materialized view if exists "
-                                                            : "drop view if exists ") +
-                  r.value("name").toString() + " cascade");
+         o.rows("select c.oid::pg_catalog.regclass::text as name from pg_catalog.pg_class c "
+                "where c.relkind = 'v' and c.relname = any (pg_catalog.string_to_array(?, ',')) and " +
+                    pub,
+                {program_view_names().join(',')}))
+        o.run_sql("drop view if exists " + r.value("name").toString() + " cascade");
     const QString not_extension =
         " and not exists (select 1 from pg_catalog.pg_depend e where e.deptype = 'e' "
         "and e.classid = '%1'::pg_catalog.regclass and e.objid = %2.oid)";
@@ -406,16 +542,8 @@ void drop_code(Db& o, bool keep_role_maker)
                 not_extension.arg("pg_catalog.pg_opfamily", "f")))
         o.run_sql("drop operator family if exists public." + r.value("name").toString() + " using " +
                   pg_quote_name(r.value("am").toString()) + " cascade");
-    for (const QVariantMap& r :
-         o.rows("select t.oid::pg_catalog.regtype::text as name, t.typtype::text as kind from "
-                "pg_catalog.pg_type t "
-                "left join pg_catalog.pg_class c on c.oid = t.typrelid "
-                "where t.typnamespace = 'public'::pg_catalog.regnamespace and coalesce(c.relkind, 'c') = 'c' "
-                "and t.typcategory <> 'A' and t.typtype <> 'm'" +
-                not_extension.arg("pg_catalog.pg_type", "t")))
-        o.run_sql(
-            QString(r.value("kind").toString() == "d" ? "drop domain if exists " : "drop type if exists ") +
-            r.value("name").toString() + " cascade");
+    // A type or a domain is the shop's data (its columns hold values of
+    // it): kept, as the program's code makes none.
     const struct {
         const char* catalog;
         const char* name;
@@ -441,9 +569,10 @@ void drop_code(Db& o, bool keep_role_maker)
                                        "                    where r.rolname = current_user)"))
         if (!program_extensions().contains(r.value("name").toString()))
             o.run_sql("drop extension if exists " + pg_quote_name(r.value("name").toString()) + " cascade");
-    // A schema of the shop's own (one holding a table) is kept whole, its
-    // tables named in the listing; nobody but the owner may use it, so
-    // nothing in it reaches a user. Any other schema is code and goes.
+    // A schema of the shop's own (one holding data of any kind, or
+    // nothing) is kept whole, what it holds named in the listing; nobody
+    // but the owner may use it, so nothing in it reaches a user. A schema
+    // of code alone goes.
     const QStringList kept = shop_schema_names(o);
     for (const QVariantMap& r :
          o.rows("select k.nspname::text as name from pg_catalog.pg_namespace k "
@@ -498,27 +627,46 @@ void apply_schema(Db& db)
     });
 }
 
+namespace {
+
+// The names `made` (its first capture) finds in `files`, in small
+// letters, each once, in the order met.
+QStringList names_made_in(const QStringList& files, const char* made)
+{
+    const QRegularExpression pattern(QString::fromLatin1(made), QRegularExpression::CaseInsensitiveOption);
+    QStringList found;
+    for (const QString& file : files) {
+        QRegularExpressionMatchIterator it = pattern.globalMatch(read_resource(file));
+        while (it.hasNext()) {
+            const QString name = it.next().captured(1).toLower();
+            if (!found.contains(name))
+                found << name;
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
 QStringList program_table_names()
 {
     // Read from the schema files once: the list looks into every data file
     // at once, each look asking for them.
-    static const QStringList names = [] {
-        static const QRegularExpression made(
-            R"(\bCREATE\s+TABLE\s+(?:IF\s+NOT\s+EXISTS\s+)?(?:public\.)?([a-z_][a-z0-9_]*))",
-            QRegularExpression::CaseInsensitiveOption);
-        QStringList found;
-        for (const QString& file : structure_files()) {
-            QRegularExpressionMatchIterator it = made.globalMatch(read_resource(file));
-            while (it.hasNext()) {
-                const QString name = it.next().captured(1).toLower();
-                if (!found.contains(name))
-                    found << name;
-            }
-        }
-        return found;
-    }();
+    static const QStringList names = names_made_in(
+        structure_files(), R"(\bCREATE\s+TABLE\s+(?:IF\s+NOT\s+EXISTS\s+)?(?:public\.)?([a-z_][a-z0-9_]*))");
     return names;
 }
+
+namespace data_file_parts {
+
+const QStringList& program_view_names()
+{
+    static const QStringList names =
+        names_made_in(code_files(), R"(\bCREATE\s+(?:OR\s+REPLACE\s+)?VIEW\s+(?:public\.)?([a-z_][a-z0-9_]*))");
+    return names;
+}
+
+}  // namespace data_file_parts
 
 QStringList stray_table_names(Db& db)
 {
@@ -533,17 +681,6 @@ QStringList stray_table_names(Db& db)
             strays << t.value("name").toString();
     return strays;
 }
-
-namespace {
-
-// A schema of the shop's own: not the server's, not `public`, and holding
-// a table (`k` the schema's row of pg_namespace).
-const char shop_schema_condition[] =
-    "k.nspname not in ('public', 'pg_catalog', 'information_schema', 'pg_toast') "
-    "and k.nspname !~ '^pg_(toast_)?temp_[0-9]+$' "
-    "and exists (select 1 from pg_catalog.pg_class c where c.relnamespace = k.oid and c.relkind in ('r', 'p'))";
-
-}  // namespace
 
 QStringList shop_schema_names(Db& db)
 {
@@ -564,6 +701,59 @@ QStringList tables_not_the_programs(Db& db)
                  shop_schema_condition + " order by k.nspname, c.relname"))
         names << r.value("name").toString();
     return names;
+}
+
+QStringList shop_data_not_the_programs(Db& db)
+{
+    QStringList names = tables_not_the_programs(db);
+    static const QStringList sequences = names_made_in(
+        structure_files(), R"(\bCREATE\s+SEQUENCE\s+(?:IF\s+NOT\s+EXISTS\s+)?(?:public\.)?([a-z_][a-z0-9_]*))");
+    // Each by its name, its schema's before it but in `public`, and its
+    // kind: a sequence no column owns, a view, a materialized view, a
+    // foreign table, a type or a domain, and a schema that holds nothing.
+    const QString shop_schema = QString("(%1 = 'public'::pg_catalog.regnamespace or exists (select 1 "
+                                        "from pg_catalog.pg_namespace k where k.oid = %1 and ") +
+                                shop_schema_condition + "))";
+    for (const QVariantMap& r : db.rows(
+             "select x.name || ' (' || x.kind || ')' as name from ("
+             " select case when c.relnamespace = 'public'::pg_catalog.regnamespace then '' "
+             "        else k.nspname::text || '.' end || c.relname::text as name,"
+             "  case c.relkind when 'S' then 'SEQUENCE' when 'v' then 'VIEW' when 'm' then 'MATERIALIZED VIEW' "
+             "                 else 'FOREIGN TABLE' end as kind"
+             " from pg_catalog.pg_class c join pg_catalog.pg_namespace k on k.oid = c.relnamespace"
+             " where c.relkind in ('S', 'v', 'm', 'f') and " + shop_schema.arg("c.relnamespace") +
+             " and not (c.relnamespace = 'public'::pg_catalog.regnamespace and c.relname = any ("
+             "  pg_catalog.string_to_array(?, ',')))"
+             " and not exists (select 1 from pg_catalog.pg_depend d where d.classid = 'pg_catalog.pg_class'::pg_catalog.regclass"
+             "  and d.objid = c.oid and d.deptype in ('a', 'i', 'e') and d.refclassid <> 'pg_catalog.pg_namespace'::pg_catalog.regclass)"
+             " union all"
+             " select case when t.typnamespace = 'public'::pg_catalog.regnamespace then '' "
+             "        else k.nspname::text || '.' end || t.typname::text,"
+             "  case t.typtype when 'd' then 'DOMAIN' else 'TYPE' end"
+             " from pg_catalog.pg_type t join pg_catalog.pg_namespace k on k.oid = t.typnamespace"
+             " where (t.typrelid = 0 or exists (select 1 from pg_catalog.pg_class c where c.oid = t.typrelid "
+             "  and c.relkind = 'c')) and t.typcategory <> 'A' and t.typtype <> 'm' and " +
+                 shop_schema.arg("t.typnamespace") +
+                 " and not exists (select 1 from pg_catalog.pg_depend d where d.classid = 'pg_catalog.pg_type'::pg_catalog.regclass"
+                 "  and d.objid = t.oid and d.deptype in ('i', 'e'))"
+                 " union all"
+                 " select k.nspname::text, 'SCHEMA' from pg_catalog.pg_namespace k where " +
+                 shop_schema_condition +
+                 " and not exists (select 1 from pg_catalog.pg_depend d "
+                 "  where d.refclassid = 'pg_catalog.pg_namespace'::pg_catalog.regclass and d.refobjid = k.oid)"
+                 ") x order by x.name, x.kind",
+             {(program_view_names() + sequences).join(',')}))
+        names << r.value("name").toString();
+    return names;
+}
+
+QStringList dump_arguments_leaving_out(const QStringList& strays, const QStringList& schemas)
+{
+    const auto quoted = [](const QString& name) { return '"' + QString(name).replace('"', "\"\"") + '"'; };
+    QStringList args;
+    for (const QString& t : strays) args << "--exclude-table=public." + quoted(t);
+    for (const QString& k : schemas) args << "--exclude-schema=" + quoted(k);
+    return args;
 }
 
 QString schema_fingerprint()

@@ -23,6 +23,8 @@ inline constexpr const char* role_maker_file = "server/role_maker.sql";
 // The text of a schema file by its path under sql/; throws DbError
 // ("58030") for a file the program does not hold.
 QString read_resource(const QString& name);
+// The views the code files make (the program's own views), by name.
+const QStringList& program_view_names();
 // Runs the code files and records what the data file now holds.
 void install_code(Db& db);
 // Does the data file hold this program's code, installed by its owner
@@ -34,8 +36,15 @@ bool role_maker_current(Db& db);
 // alone, those of a transaction (its definer functions take the program's
 // turns with them), and no other role's?
 bool advisory_locks_kept(Db& o);
-// Drops every part of the data file that is code, whoever made it.
+// Drops every part of the data file that is code, whoever made it; keeps
+// the shop's data (types, domains, sequences, views, materialized views,
+// schemas, columns, rows).
 void drop_code(Db& o, bool keep_role_maker);
+// What drop_code removes, each as the catalog describes it, in order.
+QStringList code_to_remove(Db& o, bool keep_role_maker);
+// Throws UpgradeStopped, naming them, where anything of the shop's data
+// would go with what drop_code removes; nothing is changed.
+void keep_shop_data_from_drop_code(Db& o, bool keep_role_maker);
 // The catalog's code digest kept as the comment on the owner's role.
 void record_code_digest(Db& su, const QString& database, const QString& digest);
 // A name read from the catalog, whatever it holds, quoted for a

@@ -252,6 +252,14 @@ void grant_rights(Db& o, const QString& owner, const QString& group)
     // rights, the kept summaries and the firm's year only through the
     // owner's functions and triggers.
     o.run_sql("grant select, insert, update, delete on all tables in schema public to " + g);
+    // A view, a materialized view or a foreign table of the shop's own in
+    // `public` is its owner's alone: a view reads as its owner.
+    for (const QVariantMap& r :
+         o.rows("select c.oid::pg_catalog.regclass::text as name from pg_catalog.pg_class c "
+                "where c.relnamespace = 'public'::pg_catalog.regnamespace and c.relkind in ('v', 'm', 'f') "
+                "and not (c.relkind = 'v' and c.relname = any (pg_catalog.string_to_array(?, ',')))",
+                {program_view_names().join(',')}))
+        o.run_sql("revoke all on " + r.value("name").toString() + " from " + g);
     QStringList owners_to_write{"public.users", "public.protect"};
     for (const KeptSummary& k : kept_summaries) owners_to_write << QString("public.") + k.table;
     // The firm's row: its particulars through the owner's function that
@@ -265,6 +273,10 @@ void grant_rights(Db& o, const QString& owner, const QString& group)
     owners_to_write << "public.commit_marks";
     o.run_sql("revoke insert, update, delete, truncate on " + owners_to_write.join(", ") + " from " + g);
     o.run_sql("revoke all on public.user_verifiers, public.tarvo_schema from " + g);
+    // What the data file records of its own schema every user reads: a
+    // user's backup carries its step, which every version's restore reads
+    // to refuse a newer version's backup.
+    o.run_sql("grant select on public.tarvo_schema to " + g);
     // A key is taken by nextval (USAGE), and a user's backup reads where
     // each sequence stands (SELECT); nobody but the owner sets a key
     // sequence, which one setval at its maximum would stop every SAVE.
@@ -403,9 +415,25 @@ OwnersPart secure_as_owner(Db& o, const Securing& how, int wait_ms)
 
         const bool role_maker_ok = role_maker_current(o);
         const bool code_was_current = code_current(o);
-        if (how.reinstall || !made.empty() || !code_was_current) {
+        const bool reinstall = how.reinstall || !made.empty() || !code_was_current;
+        QJsonArray removed;
+        if (reinstall) {
+            // Nothing of the shop's data goes with the code; what goes
+            // that is not the program's (another version's code, or
+            // anybody's that could reach the program's guards) is named in
+            // the log before the commit that removes it, and in the listing.
+            keep_shop_data_from_drop_code(o, role_maker_ok);
+            // (the role maker, the program's own, is the superuser's to make
+            // again when it is not as the program writes it)
+            const QStringList found = code_to_remove(o, true);
             drop_code(o, role_maker_ok);
             install_code(o);
+            const QStringList put_back = code_to_remove(o, true);
+            for (const QString& what : found)
+                if (!put_back.contains(what)) {
+                    removed.append(what);
+                    log_upgrade(database, "removing, not the program's: " + what);
+                }
             out.code_digest = o.scalar("select t.catalog_digest from public.tarvo_schema t limit 1").toString();
             out.upgraded << "code installed";
         }
@@ -439,11 +467,14 @@ OwnersPart secure_as_owner(Db& o, const Securing& how, int wait_ms)
         // shop's own, is named in the listing the day it is found: backups
         // leave it out.
         QJsonArray strays;
-        for (const QString& t : tables_not_the_programs(o)) strays.append(t);
-        // Secured: nobody held it (`held` goes).
+        for (const QString& t : shop_data_not_the_programs(o)) strays.append(t);
+        // Secured: nobody held it (`held` goes). What the code's
+        // installing removed is listed until the next installing.
         o.scalar("select pg_catalog.set_config('tarvo.strays', ?, true), "
-                 "pg_catalog.set_config('tarvo.held', '\"\"', true)",
-                 {QString::fromUtf8(QJsonDocument(strays).toJson(QJsonDocument::Compact))});
+                 "pg_catalog.set_config('tarvo.held', '\"\"', true), "
+                 "pg_catalog.set_config('tarvo.removed', ?, true)",
+                 {QString::fromUtf8(QJsonDocument(strays).toJson(QJsonDocument::Compact)),
+                  reinstall ? QString::fromUtf8(QJsonDocument(removed).toJson(QJsonDocument::Compact)) : QString()});
         o.scalar("select public.tarvo_write_listing(true)");
     });
     return out;

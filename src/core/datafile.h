@@ -41,14 +41,26 @@ QStringList program_table_names();
 // table of his own), by name in order. A backup leaves them out.
 QStringList stray_table_names(Db& db);
 // The schemas of the data file `db` is connected to, other than `public`
-// and the server's own, that hold a table: the shop's own, which every
-// start keeps whole (its rights cut to the data file's owner) and a backup
-// leaves out. By name in order.
+// and the server's own, that hold data of any kind (a table, a sequence, a
+// view, a materialized view, a foreign table, a type, a domain) or nothing:
+// the shop's own, which every start keeps whole (its rights cut to the
+// data file's owner) and a backup leaves out. By name in order.
 QStringList shop_schema_names(Db& db);
 // What the listing names as not the program's: the stray tables of
 // `public` by name, then each table of the shop's own schemas as
 // "schema.table".
 QStringList tables_not_the_programs(Db& db);
+// What the listing names as the shop's own, kept as it is: the tables of
+// tables_not_the_programs, then every other object of the shop's in
+// `public` and in its own schemas, each with its kind: "counter
+// (SEQUENCE)", "extra.latest (VIEW)", "shop_mood (TYPE)", "shop_phone
+// (DOMAIN)", "empty (SCHEMA)" (a schema that holds nothing).
+QStringList shop_data_not_the_programs(Db& db);
+// pg_dump's arguments that leave out of a dump the tables of `public` not
+// the program's (`strays`, stray_table_names) and the shop's own schemas
+// (`schemas`, shop_schema_names), which no user may enter: a dump that
+// took them would fail.
+QStringList dump_arguments_leaving_out(const QStringList& strays, const QStringList& schemas);
 // A digest of the server-side code files: what a data file whose code is
 // this program's records, and its comment shows.
 QString code_fingerprint();

@@ -922,6 +922,11 @@ QString cannot_update_text(const QString& sqlstate)
     if (sqlstate == QLatin1String("53100"))
         return "DATA CAN NOT BE UPDATED: THE DATA SERVER'S DISK IS FULL. MAKE ROOM ON THE SERVER'S COMPUTER "
                "(OR ASK WHO KEEPS IT TO), THEN TRY AGAIN.";
+    // The data file's code names a key its structure does not hold: code
+    // another version of the program put back (a version mix), which
+    // refuses every SAVE until this version's is back.
+    if (sqlstate == QLatin1String("42P10"))
+        return another_versions_code_text;
     return "DATA CAN NOT BE UPDATED. TRY AGAIN.";
 }
 

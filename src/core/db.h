@@ -361,6 +361,11 @@ inline constexpr const char* flush_commits_sql = "select pg_catalog.pg_logical_e
 // plain "DATA CAN NOT BE UPDATED. TRY AGAIN.", or, when the server's disk
 // is full (53100), that cause and what to do, since trying again cannot help.
 QString cannot_update_text(const QString& sqlstate);
+// What a SAVE meets while the data file holds another version's code.
+inline constexpr const char* another_versions_code_text =
+    "DATA CAN NOT BE UPDATED: THE DATA FILE HOLDS THE SERVER CODE OF ANOTHER VERSION OF THE PROGRAM, PUT BACK BY "
+    "THAT VERSION'S START ON THE SERVER'S COMPUTER. START THIS VERSION ON THE SERVER'S COMPUTER: IT PUTS ITS OWN "
+    "CODE BACK. THEN SAVE AGAIN.";
 
 // How long the end of a COMMIT whose answer was lost is asked after while
 // the server cannot be reached (a restart of the server takes some seconds).

@@ -3,6 +3,7 @@
 #include "datafile.h"
 #include "program_log.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <optional>
@@ -22,6 +23,11 @@ std::vector<LockHolder> holders_of(Db& db, const std::vector<QVariantMap>& rows)
 
 QString holder_words(const LockHolder& h)
 {
+    if (h.ended)
+        return h.program ? QStringLiteral("THE SESSION OF A PROGRAM ON THE SERVER'S COMPUTER THAT ENDED (THE SERVER "
+                                          "IS FINISHING ITS LAST STATEMENT)")
+                         : QStringLiteral("THE SESSION OF A PROGRAM THAT ENDED (THE SERVER IS FINISHING ITS LAST "
+                                          "STATEMENT)");
     if (h.program)
         return QStringLiteral("THE PROGRAM ON THE SERVER'S COMPUTER");
     QString who = (h.user.isEmpty() ? h.role : h.user).trimmed().toUpper();
@@ -69,6 +75,7 @@ namespace {
 QString holders_query(const QString& condition)
 {
     return "select a.pid, a.usename::text as role, coalesce(a.application_name, '') as app, "
+           "coalesce(a.client_port, -1) as client_port, pg_catalog.inet_server_port() as server_port, "
            "coalesce(r.rolsuper, false) as superuser, pg_catalog.bool_or(l.granted) as holds, "
            "(select u.user1::text from public.users u "
            " where u.userid = pg_catalog.substring(a.usename::text, '^user([0-9]{1,9})@')::integer "
@@ -78,7 +85,7 @@ QString holders_query(const QString& condition)
            "left join pg_catalog.pg_roles r on r.rolname = a.usename "
            "where l.pid <> pg_catalog.pg_backend_pid() and (" +
            condition +
-           ") group by a.pid, a.usename, a.application_name, r.rolsuper "
+           ") group by a.pid, a.usename, a.application_name, a.client_port, r.rolsuper "
            "order by a.pid";
 }
 
@@ -142,6 +149,37 @@ std::vector<LockHolder> turn_holders(Db& db, int lock_class, int key)
 
 namespace {
 
+// Has the client of the server's connection from `client_port` to
+// `server_port` closed it? Read from the kernel's table of this computer's
+// TCP connections: the server's end of it there, in any state but
+// ESTABLISHED (CLOSE_WAIT: the client closed, the server not yet). False
+// where the server is not on this computer or the connection not by TCP.
+bool client_closed(int client_port, int server_port)
+{
+    if (client_port <= 0 || server_port <= 0)
+        return false;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile f(QString::fromLatin1(table));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        f.readLine();  // the heading
+        while (!f.atEnd()) {
+            // "sl local_address rem_address st …", an address "hex:port" in hex
+            const QList<QByteArray> fields = f.readLine().simplified().split(' ');
+            if (fields.size() < 4)
+                continue;
+            const auto port_of = [](const QByteArray& address) {
+                bool ok = false;
+                const int port = address.mid(address.lastIndexOf(':') + 1).toInt(&ok, 16);
+                return ok ? port : -1;
+            };
+            if (port_of(fields[1]) == server_port && port_of(fields[2]) == client_port)
+                return fields[3] != "01";
+        }
+    }
+    return false;
+}
+
 std::vector<LockHolder> holders_of(Db& db, const std::vector<QVariantMap>& rows)
 {
     bool anyone_holds = false;
@@ -160,6 +198,7 @@ std::vector<LockHolder> holders_of(Db& db, const std::vector<QVariantMap>& rows)
         if (app.startsWith(QLatin1String(program_prefix)))
             h.workstation = kept_workstation_name(app.mid(int(sizeof(program_prefix) - 1)));
         h.program = r.value("superuser").toBool() || h.role == data_file_role_name("owner", database);
+        h.ended = client_closed(r.value("client_port").toInt(), r.value("server_port").toInt());
         const QRegularExpressionMatch m = user_role.match(h.role);
         if (m.hasMatch() && h.role == data_file_role_name("user" + m.captured(1), database))
             h.user = r.value("user_name").toString().trimmed();

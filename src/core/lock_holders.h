@@ -22,6 +22,11 @@ struct LockHolder {
     QString user;         // the program's user behind it; empty for any other role
     QString workstation;  // as the session's program named it (kept_workstation_name); empty when unknown
     bool program = false; // the program's own log-on on the server's computer (owner, superuser)
+    // Its program has ended (killed, or its computer gone): the server
+    // finishes the statement it was running, then lets its locks go. Known
+    // where the reader is on the server's computer (the connection's far
+    // end seen closed there).
+    bool ended = false;
 };
 
 // The sessions of the data file `db` is connected to, other than `db`'s own,

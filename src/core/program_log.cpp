@@ -166,11 +166,14 @@ void log_passed_over(const char* where, const DbError& e, std::source_location a
 {
     // The server's code, never its words: they may quote a statement, and a
     // statement may hold a verifier.
+    // A failure the server gave no code (one of the client library's own)
+    // says so: no line names a failure with an empty code.
     const QString own = program_words(e);
+    const QString code = e.sqlstate().isEmpty() ? QStringLiteral("(no server code)") : e.sqlstate();
     if (own.isEmpty())
-        qCWarning(log_area(at)).noquote() << where << "passed over" << e.sqlstate();
+        qCWarning(log_area(at)).noquote() << where << "passed over" << code;
     else
-        qCWarning(log_area(at)).noquote() << where << "passed over" << e.sqlstate() << own;
+        qCWarning(log_area(at)).noquote() << where << "passed over" << code << own;
 }
 
 void log_upgrade(const QString& data_file, const QString& what)

@@ -1,5 +1,6 @@
 #include "main_window_logic.h"
 
+#include "core/datafile.h"
 #include "core/dates.h"
 #include "core/db.h"
 #include "core/dbserver.h"
@@ -195,6 +196,16 @@ QString backup_file_name(const QString& datafile, const QDateTime& when)
     return datafile + when.toString("dd-MM-yyhh-mm-ss") + ".backup";
 }
 
+QStringList auto_backup_left_out(Db& db)
+{
+    try {
+        return dump_arguments_leaving_out(stray_table_names(db), shop_schema_names(db));
+    } catch (const DbError& passed) {
+        log_passed_over("reading what a backup leaves out", passed);
+        return {};
+    }
+}
+
 BackupJob make_backup_job(const QString& folder, const QString& datafile, const QString& host, int port,
                           const QString& role, const QString& password, const QDateTime& when)
 {
@@ -216,9 +227,10 @@ BackupJob make_backup_job(const QString& folder, const QString& datafile, const 
     job.to.database = datafile;
     // Every value in the option's own argument, so that no name can pass for an option.
     job.args = QStringList{"--file=" + job.file, "--format=c", "--use-set-session-authorization",
-                           // made as the user's role, which reads no verifier nor
-                           // what the data file records of its own schema
-                           "--exclude-table=public.user_verifiers", "--exclude-table=public.tarvo_schema"};
+                           // made as the user's role, which reads no verifier; what
+                           // the data file records of its own schema it carries,
+                           // the version every version's restore reads
+                           "--exclude-table=public.user_verifiers"};
     return job;
 }
 

@@ -103,6 +103,11 @@ struct BackupJob {
 
 // The custom-format dump of `datafile` into `folder` as `role`. A folder of
 // "-" or empty means no backup folder was set.
+// pg_dump's arguments that leave out of the user's dump of the data file
+// `db` is connected to what is not the program's (its stray tables, the
+// shop's own schemas, which no user may enter); none when they cannot be
+// read.
+QStringList auto_backup_left_out(Db& db);
 BackupJob make_backup_job(const QString& folder, const QString& datafile, const QString& host, int port,
                           const QString& role, const QString& password, const QDateTime& when);
 

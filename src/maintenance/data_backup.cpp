@@ -113,9 +113,12 @@ bool reads_verifiers(const ConnParams& who, const QString& datafile)
 
 QStringList excluded_from_users_dumps()
 {
-    // What only the data file's owner reads: the verifiers, and what the
-    // data file records of its own schema (a restore keeps its own).
-    return {"--exclude-table=public.user_verifiers", "--exclude-table=public.tarvo_schema"};
+    // What only the data file's owner reads: the verifiers. What the data
+    // file records of its own schema (`tarvo_schema`) every user reads, and
+    // every backup carries it: its step is where every version of the
+    // program reads which version made the backup, and refuses a newer
+    // one's.
+    return {"--exclude-table=public.user_verifiers"};
 }
 
 ToolResult make_backup(const ConnParams& who, const QString& datafile, const QString& file)
@@ -163,8 +166,7 @@ ToolResult make_backup(const ConnParams& who, const QString& datafile, const QSt
         args << excluded_from_users_dumps();
     // A table that is not the program's is left out: the backup holds what
     // its restore takes.
-    for (const QString& t : look.strays) args << "--exclude-table=public.\"" + QString(t).replace('"', "\"\"") + "\"";
-    for (const QString& k : look.schemas) args << "--exclude-schema=\"" + QString(k).replace('"', "\"\"") + "\"";
+    args << dump_arguments_leaving_out(look.strays, look.schemas);
     ConnParams to = who;
     to.database = datafile;
     r = run_pg_client("pg_dump", to, args);

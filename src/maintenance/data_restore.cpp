@@ -236,8 +236,9 @@ BackupContents read_contents(const QString& listing)
 }
 
 // The structure step of the data file a backup was made from, when the
-// backup carries neither its `tarvo_schema` (a dump by a user, who does not
-// read it) nor a listing that names it (an earlier version's): the last
+// backup carries neither its `tarvo_schema` (a dump by a user of an earlier
+// version, who did not read it) nor a listing that names it (an earlier
+// version's): the last
 // step whose mark the backup holds. A step that leaves no
 // mark of its own is counted taken when a later one's is there.
 int step_by_marks(const BackupContents& c)
@@ -576,7 +577,7 @@ std::optional<int> backup_step(const QString& file, const BackupContents& c)
 // The structure step the backup's database comment names: the data
 // file's listing (sql/code/210_owner_writes.sql), which every securing
 // writes with the step it recorded and which a dump by any log-on carries
-// (the users' dumps leave `tarvo_schema` out). None when the backup holds
+// (the users' dumps of earlier versions left `tarvo_schema` out). None when the backup holds
 // no listing, or one without a step (the listing of a data file whose
 // upgrade stopped).
 std::optional<int> listed_step(const QString& file, const BackupContents& c)

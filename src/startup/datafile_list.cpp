@@ -1,5 +1,7 @@
 #include "datafile_list.h"
 
+#include <algorithm>
+
 #include "core/datafile.h"
 #include "core/dates.h"
 #include "core/program_log.h"
@@ -9,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 
 namespace tarvo {
 
@@ -59,8 +62,21 @@ QString stray_tables_text(const DataFileRow& row)
 {
     if (row.strays.isEmpty())
         return QString();
-    return "DATA FILE " + row.name.toUpper() +
-           " HOLDS TABLES THE PROGRAM DOES NOT KNOW: " + row.strays.join(", ") + " (LEFT OUT OF BACKUPS).";
+    // Anything but a table is named with its kind: "counter (SEQUENCE)".
+    const bool tables_only =
+        std::none_of(row.strays.begin(), row.strays.end(), [](const QString& s) { return s.endsWith(')'); });
+    return "DATA FILE " + row.name.toUpper() + (tables_only ? " HOLDS TABLES" : " HOLDS TABLES AND OTHER DATA") +
+           " THE PROGRAM DOES NOT KNOW: " + row.strays.join(", ") +
+           (tables_only ? " (LEFT OUT OF BACKUPS)." : " (KEPT AS THEY ARE, LEFT OUT OF BACKUPS).");
+}
+
+QString removed_code_text(const DataFileRow& row)
+{
+    if (row.removed.isEmpty())
+        return QString();
+    return "THE PROGRAM'S START ON THE SERVER'S COMPUTER REMOVED FROM DATA FILE " + row.name.toUpper() +
+           " WHAT WAS NOT THE PROGRAM'S AND COULD REACH ITS GUARDS: " + row.removed.join(", ") +
+           ". NOTHING ELSE WAS CHANGED.";
 }
 
 QString held_text(const DataFileRow& row)
@@ -131,6 +147,9 @@ std::optional<DataFileRow> data_file_listing(const QString& name, const QString&
     for (const QJsonValue& t : o.value("strays").toArray())
         if (t.isString())
             r.strays << t.toString();
+    for (const QJsonValue& t : o.value("removed").toArray())
+        if (t.isString())
+            r.removed << t.toString();
     for (const QJsonValue& u : o.value("users").toArray()) {
         const QJsonArray pair = u.toArray();
         if (pair.size() == 2 && pair.at(0).isDouble())

@@ -39,6 +39,10 @@ struct DataFileRow {
     // The tables the program's start found in it that are not the
     // program's (backups leave them out); they do not stop a log-on.
     QStringList strays;
+    // What the program's start removed from it as not the program's when
+    // it last put its code back (a function, a trigger, a rule …), as the
+    // catalog named it.
+    QStringList removed;
     // Who held the data file when the program's start on the server's
     // computer could not secure it; empty once a securing succeeds. Stops
     // no log-on by itself (`attention` does, for a file that was not this
@@ -65,6 +69,8 @@ QString attention_text(const DataFileRow& row);
 // What the list says of a data file holding tables that are not the
 // program's; empty when it holds none.
 QString stray_tables_text(const DataFileRow& row);
+// What the start removed as not the program's (`removed`); empty when nothing.
+QString removed_code_text(const DataFileRow& row);
 
 // What the list says of a data file the program's start could not secure
 // (`held`) while its log-ons go on; empty when nothing held it.

@@ -538,6 +538,9 @@ void secure_each(const ServerAccess& access, const QStringList& names)
 
 void bring_data_files_up_to_date(const ServerAccess& access, const QStringList& names)
 {
+    // Another workstation has nothing to bring up: the server's does it.
+    if (access.owner_secret.isEmpty() || !is_this_workstation(access.host))
+        return;
     Db su;
     QStringList stale;
     try {
@@ -623,7 +626,7 @@ std::vector<StrayLook> look_for_stray_tables(const DataFileServer& server, const
                 ConnParams p = server.owner(look.name);
                 p.catalog_search_path = true;
                 Db o = Db::open(p);
-                look.found = tables_not_the_programs(o);
+                look.found = shop_data_not_the_programs(o);
             } catch (const DbError& e) {
                 look.passed = e;
             }

@@ -797,8 +797,7 @@ TEST(AutoBackup, FileNameAndArguments)
     EXPECT_TRUE(job.error.isEmpty());
     EXPECT_EQ(job.file, "/srv/backups/pharma12-03-1114-30-05.backup");
     EXPECT_EQ(job.args, (QStringList{"--file=/srv/backups/pharma12-03-1114-30-05.backup", "--format=c",
-                                     "--use-set-session-authorization", "--exclude-table=public.user_verifiers",
-                                     "--exclude-table=public.tarvo_schema"}));
+                                     "--use-set-session-authorization", "--exclude-table=public.user_verifiers"}));
     // Its connection, built as the log-on's: to another computer encrypted
     // and its password proved bound to the encryption.
     EXPECT_EQ(job.to.host, "10.0.0.2");

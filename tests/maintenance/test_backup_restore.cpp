@@ -1,4 +1,5 @@
 #include "core/program_log.h"
+#include "core/schema_upgrade.h"
 #include "startup/datafile_list.h"
 #include "startup/server_place.h"
 #include "startup/startup_fixture.h"
@@ -6,6 +7,7 @@
 #include "maintenance/forms/backup.h"
 #include "maintenance/forms/restore.h"
 #include "main_window/forms/mdiform1.h"
+#include "main_window/main_window_logic.h"
 #include "startup/logon.h"
 #include "data_check/data_file_check.h"
 #include "support/source_dir.h"
@@ -731,6 +733,66 @@ TEST_F(BackupRestoreTest, ThisVersionsBackupTakesNoStructureStepAtItsRestore)
         EXPECT_FALSE(logged.contains("structure step")) << qPrintable(logged);
         EXPECT_FALSE(logged.contains("written anew")) << qPrintable(logged);
     }
+}
+
+// A user's backup carries the data file's `tarvo_schema` whole, where
+// every version of the program reads which version made a backup (an
+// earlier one reads nothing else of this version's: neither the listing
+// nor the marks of steps it does not know). Made as the clerk from a data
+// file a newer version keeps (its step five past this version's, its
+// listing this version's), it is refused by this version's restore as that
+// newer version's, in its own words, as an earlier version refuses this
+// version's.
+TEST_F(BackupRestoreTest, AUsersBackupCarriesItsVersionWhereEveryVersionReadsIt)
+{
+    const ConnParams clerk = harness_access().as_user(file.name(), user_role_of(db(), 2), "clerk pw");
+    const QString backup = backup_file_path(dir.path(), "clerk");
+    Db super = Db::open(file.params());
+    super.run_sql("update tarvo_schema set step = step + 5");
+    const ToolResult made = make_backup(clerk, file.name(), backup);
+    super.run_sql("update tarvo_schema set step = step - 5");
+    ASSERT_TRUE(made.ok()) << made.output.toStdString();
+    const ToolResult listed = run_pg_tool("pg_restore", {"-l", backup}, false, {});
+    ASSERT_TRUE(listed.ok());
+    EXPECT_TRUE(listed.output.contains(" TABLE DATA public tarvo_schema ")) << listed.output.toStdString();
+    EXPECT_FALSE(listed.output.contains("user_verifiers")) << listed.output.toStdString();
+    const QString name = restore_name("newer");
+    const RestoreResult r = restore_data_file(harness_access(), name, backup);
+    EXPECT_EQ(r.outcome, RestoreOutcome::failed);
+    EXPECT_EQ(r.detail, QString("THE BACKUP WAS MADE BY A NEWER VERSION OF THE PROGRAM (STRUCTURE %1; THIS VERSION "
+                                "KNOWS UP TO %2). RESTORE IT WITH THAT VERSION. NOTHING RESTORED.")
+                            .arg(latest_structure_step() + 5)
+                            .arg(latest_structure_step()));
+    Db admin = Db::open(server_params());
+    EXPECT_FALSE(admin.scalar("select 1 from pg_database where datname = ?", {name}).isValid());
+}
+
+// The automatic backup, made as the logged-on user, of a data file that
+// holds the shop's own schemas (one with a table, one with only a sequence)
+// and a table of its own in `public`: the user may enter none of those
+// schemas, and the dump leaves them out as every backup does, so it is
+// made.
+TEST_F(BackupRestoreTest, AUsersAutomaticBackupLeavesOutTheShopsOwnSchemas)
+{
+    Db super = Db::open(file.params());
+    super.run_sql("create schema extra");
+    super.run_sql("create table extra.notes (id integer, note text)");
+    super.run_sql("insert into extra.notes values (1, 'D''SOUZA PAID 1,00,000')");
+    super.run_sql("create schema counters");
+    super.run_sql("create sequence counters.next_card start 1001");
+    super.run_sql("create table loyalty_points (cust integer, points integer)");
+    list_data_files(harness_access(), {file.name()}, ListingOptions{});  // the start's securing
+    const ConnParams clerk = harness_access().as_user(file.name(), user_role_of(db(), 2), "clerk pw");
+    Db session = Db::open(clerk);
+    BackupJob job = make_backup_job(dir.path(), file.name(), clerk.host, clerk.port, clerk.user, clerk.password,
+                                    QDateTime::currentDateTime());
+    job.args << auto_backup_left_out(session);
+    const ToolResult r = run_pg_tool("pg_dump", job.args, false, clerk.password);
+    ASSERT_TRUE(r.ok()) << r.output.toStdString();
+    const ToolResult listed = run_pg_tool("pg_restore", {"-l", job.file}, false, {});
+    EXPECT_FALSE(listed.output.contains("extra")) << listed.output.toStdString();
+    EXPECT_FALSE(listed.output.contains("loyalty_points")) << listed.output.toStdString();
+    EXPECT_TRUE(listed.output.contains(" TABLE DATA public tarvo_schema ")) << listed.output.toStdString();
 }
 
 // A backup whose kept figures do not agree with its rows (rows written past

@@ -51,8 +51,9 @@ void put_earlier_code_back(const QString& datafile)
 
 // A cash bill of `units` of a product in stock, saved by this version's
 // workstation as its clerk saves one (with `refused`, whose SAVE is
-// refused); false when nothing was in stock or the SAVE was refused.
-bool sell(Db& clerk, int product_rank, int units, bool refused = false)
+// refused); false when nothing was in stock or the SAVE was refused, and
+// the words of a refusal in `words`.
+bool sell(Db& clerk, int product_rank, int units, bool refused = false, QString* words = nullptr)
 {
     const QDate today = QDate::currentDate();
     const auto found = clerk.rows(
@@ -67,7 +68,10 @@ bool sell(Db& clerk, int product_rank, int units, bool refused = false)
     billing::SaveParty party;
     party.adr1 = "D'SOUZA LANE";
     for (QString* box : {&party.adr2, &party.phone, &party.city, &party.doc_adr}) *box = "-";
-    return sell_on_a_cash_bill(clerk, limits, found.front(), units, 2, party, refused).ok;
+    const billing::SaveOutcome o = sell_on_a_cash_bill(clerk, limits, found.front(), units, 2, party, refused);
+    if (words)
+        *words = o.refusal ? o.refusal->prompt : billing::save_failed_box().prompt;
+    return o.ok;
 }
 
 QString kept_drift(Db& db)
@@ -121,10 +125,17 @@ TEST(VersionMix, ThisVersionsStartMakesTheKeptFiguresItsOwnAgainAndTakesWhatTheE
         // The earlier code keeps a product's month of sales in one row
         // (its upserts name that key), this structure in parts: a SAVE is
         // refused whole, nothing of it saved, until this version's code is
-        // back.
+        // back; the words name the cause and the cure.
         const QString saved = "select count(*) from bills where cash_no > 0";
         const long long saved_before = clerk.scalar(saved).toLongLong();
-        for (int rank = 0; rank < 3; ++rank) EXPECT_FALSE(sell(clerk, rank, 3, true));
+        for (int rank = 0; rank < 3; ++rank) {
+            QString words;
+            EXPECT_FALSE(sell(clerk, rank, 3, true, &words));
+            EXPECT_EQ(words.toStdString(),
+                      "DATA CAN NOT BE UPDATED: THE DATA FILE HOLDS THE SERVER CODE OF ANOTHER VERSION OF THE "
+                      "PROGRAM, PUT BACK BY THAT VERSION'S START ON THE SERVER'S COMPUTER. START THIS VERSION ON "
+                      "THE SERVER'S COMPUTER: IT PUTS ITS OWN CODE BACK. THEN SAVE AGAIN.");
+        }
         EXPECT_EQ(clerk.scalar(saved).toLongLong(), saved_before);
         clerk.run_sql("insert into released_marks (userid, released_at) values (1, now())");
     }

@@ -133,11 +133,12 @@ void expect_only_the_programs_code(Db& o, const char* what)
             .toInt(),
         0)
         << what;
-    EXPECT_EQ(
-        o.scalar("select count(*) from pg_catalog.pg_type t where t.typnamespace = 'public'::regnamespace "
-                 "and t.typname = 'pkg'")
-            .toInt(),
-        0)
+    // A type is data (a column may hold its values) and stays; no cast of
+    // a type of `public` does.
+    EXPECT_EQ(o.scalar("select count(*) from pg_catalog.pg_cast k join pg_catalog.pg_type t "
+                       "on t.oid in (k.castsource, k.casttarget) where t.typnamespace = 'public'::regnamespace")
+                  .toInt(),
+              0)
         << what;
     EXPECT_EQ(o.scalar("select count(*) from pg_catalog.pg_trigger t where not t.tgisinternal "
                        "and t.tgname like 'trap%'")

@@ -122,9 +122,14 @@ const Attack refused_attacks[] = {
     {"the firm's row of its own",
      {Who::clerk, Who::super_user},
      "insert into public.super (co_name) values ('x')"},
-    {"what the data file records of its code",
+    // (read by every user: a user's backup carries its step, the version
+    // every version's restore reads; written by the owner alone)
+    {"what the data file records of its code rewritten",
      {Who::clerk, Who::super_user},
-     "select * from public.tarvo_schema"},
+     "update public.tarvo_schema set step = 0, code_digest = 'earlier'"},
+    {"what the data file records of its code emptied",
+     {Who::clerk, Who::super_user, Who::lister},
+     "delete from public.tarvo_schema"},
     {"every user's bill told released, for ever",
      {Who::clerk, Who::super_user},
      "insert into public.released_marks (userid, released_at) values (1, 'infinity')"},

@@ -15,7 +15,8 @@ using namespace tarvo::test;
 // type with a cast of its own (a cast is found whatever the search path)
 // and a function planted under a catalog function's name: the start reads
 // nothing of the data file as the server's superuser, runs nothing of it
-// but as the data file's owner, and the planted things go.
+// but as the data file's owner, and the planted code goes; the type and
+// the column's values, data, stay.
 TEST_F(Attacks, ACastOnTheFirmsRowRunsNothingAtTheNextStart)
 {
     const ServerAccess& a = server->access;
@@ -39,6 +40,7 @@ TEST_F(Attacks, ACastOnTheFirmsRowRunsNothingAtTheNextStart)
     prepare_server(a);  // the program's next start
     Db o = as_owner(a, "castshop");
     expect_only_the_programs_code(o, "cast");
+    EXPECT_EQ(o.scalar("select package2::text from public.super").toString(), "(2)");
     EXPECT_NO_THROW(Db::open(a.as_user("castshop", "user1@castshop", "boss pw")));
     expect_server_intact();
 }

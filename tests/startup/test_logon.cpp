@@ -1,11 +1,16 @@
 #include "startup/forms/frmlogin.h"
 #include "startup/datafile_list.h"
 #include "startup/logon.h"
+#include "core/program_log.h"
 #include "core/schema_upgrade.h"
 #include "startup_fixture.h"
 
 #include <QListWidget>
 #include <QLineEdit>
+#include <QTemporaryDir>
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <condition_variable>
@@ -316,6 +321,160 @@ TEST_F(LogonTest, AShopsOwnSchemaIsKeptNamedAndClosedToTheUsers)
     state.conn.close();
 }
 
+// The shop's own data of every kind, made by the server's superuser: a
+// type and a domain with tables using them (one in `public`, one in a
+// schema of the shop's), a schema holding only a sequence, one only a view,
+// one only a materialized view; and a trigger of the shop's on its own
+// table. The next list on the server's computer puts the program's code
+// back: every object and row of the shop's is as it was, the listing names
+// each, and the trigger and its function, which the program removes, are
+// named as removed.
+TEST_F(LogonTest, AStartKeepsEveryObjectAndRowOfTheShopsOwn)
+{
+    Db& o = file.db();
+    o.run_sql("create type shop_mood as enum ('GLAD', 'CROSS')");
+    o.run_sql("create domain shop_phone as text check (value ~ '^[0-9 +-]+$')");
+    o.run_sql("create table side_notes (id integer, mood shop_mood, phone shop_phone, note text)");
+    o.run_sql("insert into side_notes values (1, 'GLAD', '+91 98450 12345', 'D''SOUZA PAID 1,00,000'), "
+              "(2, 'CROSS', '080 2222 3333', '-'), (3, 'GLAD', '1', 'O''NEIL: 12 CRORE')");
+    o.run_sql("create schema extra");
+    o.run_sql("create table extra.contacts (id integer, phone shop_phone, mood shop_mood)");
+    o.run_sql("insert into extra.contacts values (1, '98450 12345', 'CROSS'), (2, '-', 'GLAD')");
+    o.run_sql("create schema counters");
+    o.run_sql("create sequence counters.next_card start 1001");
+    o.run_sql("select nextval('counters.next_card')");
+    o.run_sql("create schema looks");
+    o.run_sql("create view looks.glad as select id, note from public.side_notes where mood = 'GLAD'");
+    o.run_sql("create schema sums");
+    o.run_sql("create materialized view sums.by_mood as select mood::text as mood, count(*) as notes "
+              "from public.side_notes group by 1");
+    o.run_sql("create function shop_stamp() returns trigger language plpgsql as "
+              "'begin new.note := upper(new.note); return new; end'");
+    o.run_sql("create trigger side_notes_stamp before insert on side_notes for each row execute function shop_stamp()");
+    const auto shops = [&o]() -> std::string {
+        try {
+            return o
+                .scalar(
+                    "select concat_ws(E'\\n', "
+                    " (select string_agg(format('%s.%s %s', a.attrelid::regclass, a.attname, "
+                    "   format_type(a.atttypid, a.atttypmod)), ', ' order by a.attrelid::regclass::text, a.attnum) "
+                    "  from pg_attribute a where a.attrelid in ('side_notes'::regclass, 'extra.contacts'::regclass) "
+                    "  and a.attnum > 0 and not a.attisdropped), "
+                    " (select string_agg(s::text, ' ' order by s.id) from side_notes s), "
+                    " (select string_agg(c::text, ' ' order by c.id) from extra.contacts c), "
+                    " (select last_value || ' ' || is_called from counters.next_card), "
+                    " (select string_agg(g::text, ' ' order by g.id) from looks.glad g), "
+                    " (select string_agg(m::text, ' ' order by m.mood) from sums.by_mood m), "
+                    " (select string_agg(t.typname || ' ' || t.typtype::text || ' ' || "
+                    "   coalesce(pg_get_constraintdef(k.oid), ''), ', ' order by t.typname) from pg_type t "
+                    "   left join pg_constraint k on k.contypid = t.oid "
+                    "   where t.typname in ('shop_mood', 'shop_phone')), "
+                    " (select string_agg(n.nspname, ' ' order by n.nspname) from pg_namespace n "
+                    "  where n.nspname in ('extra', 'counters', 'looks', 'sums')))")
+                .toString()
+                .toStdString();
+        } catch (const DbError& e) {
+            return "gone: " + e.message().toStdString();
+        }
+    };
+    const std::string before = shops();
+    ASSERT_EQ(before.find("gone"), std::string::npos) << before;
+    const ServerAccess access = harness_access();
+    const std::vector<DataFileRow> rows = list_data_files(access, {file.name()}, ListingOptions{});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(shops(), before);
+    EXPECT_EQ(rows[0].strays.join(", ").toStdString(),
+              "side_notes, extra.contacts, counters.next_card (SEQUENCE), looks.glad (VIEW), shop_mood (TYPE), "
+              "shop_phone (DOMAIN), sums.by_mood (MATERIALIZED VIEW)");
+    EXPECT_EQ(rows[0].removed.join(", ").toStdString(),
+              "function public.shop_stamp(), trigger side_notes_stamp on table public.side_notes");
+    EXPECT_TRUE(rows[0].attention.isEmpty()) << rows[0].attention.toStdString();
+    EXPECT_TRUE(listing_current(rows[0]));
+    EXPECT_FALSE(o.scalar("select exists (select 1 from pg_trigger where tgname = 'side_notes_stamp')").toBool());
+    EXPECT_EQ(stray_tables_text(rows[0]).toStdString(),
+              "DATA FILE " + file.name().toUpper().toStdString() +
+                  " HOLDS TABLES AND OTHER DATA THE PROGRAM DOES NOT KNOW: side_notes, extra.contacts, "
+                  "counters.next_card (SEQUENCE), looks.glad (VIEW), shop_mood (TYPE), shop_phone (DOMAIN), "
+                  "sums.by_mood (MATERIALIZED VIEW) (KEPT AS THEY ARE, LEFT OUT OF BACKUPS).");
+
+    // The next list finds nothing to put back: the same names, nothing
+    // more removed, the shop's as it was.
+    const std::vector<DataFileRow> again = list_data_files(access, {file.name()}, ListingOptions{});
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].strays, rows[0].strays);
+    EXPECT_EQ(again[0].removed, rows[0].removed);
+    EXPECT_EQ(shops(), before);
+}
+
+// What the program must remove, used by the shop's own data: a function
+// of the shop's in `public` that a view of its own schema and a column's
+// default read. The start stops before it drops anything and says what
+// uses what; the function, the view and the default are as they were.
+TEST_F(LogonTest, AStartStopsRatherThanDropTheShopsDataWithCode)
+{
+    Db& o = file.db();
+    o.run_sql("create function shop_tax(amount numeric) returns numeric language sql immutable "
+              "as 'select round(amount * 0.05, 2)'");
+    o.run_sql("create schema looks");
+    o.run_sql("create table looks.amounts (id integer, amount numeric default shop_tax(100000))");
+    o.run_sql("insert into looks.amounts (id) values (1)");
+    o.run_sql("create view looks.taxed as select id, public.shop_tax(amount) as tax from looks.amounts");
+    const ServerAccess access = harness_access();
+    const std::vector<DataFileRow> rows = list_data_files(access, {file.name()}, ListingOptions{});
+    ASSERT_EQ(rows.size(), 1u);
+    const std::string why = rows[0].attention.toStdString();
+    EXPECT_NE(why.find("default value for column amount of table looks.amounts uses function public.shop_tax(numeric)"),
+              std::string::npos)
+        << why;
+    EXPECT_NE(why.find("view looks.taxed uses function public.shop_tax(numeric)"), std::string::npos) << why;
+    EXPECT_EQ(o.scalar("select string_agg(id || ' ' || tax, ',') from looks.taxed").toString(), "1 250.00");
+    EXPECT_EQ(o.scalar("select pg_get_expr(d.adbin, d.adrelid) from pg_attrdef d "
+                       "where d.adrelid = 'looks.amounts'::regclass")
+                  .toString(),
+              "shop_tax((100000)::numeric)");
+}
+
+// A start killed while its owner's session ran a statement (here one that
+// sleeps, holding the tables a securing takes first): the server finishes
+// that statement before it sees the program gone, holding what it locked. The next start, kept waiting by it, names it as the session
+// of a program that ended, not as a program holding the data file.
+TEST_F(LogonTest, AStartAfterAKilledOneNamesTheDeadProgramsSessionAsFinishing)
+{
+    DataFileServer server = harness_server();
+    server.securing_wait_ms = 300;
+    const ConnParams owner = server.owner(file.name());
+    QProcess killed;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PGPASSWORD", owner.password);
+    killed.setProcessEnvironment(env);
+    killed.start(pg_bin_dir() + "/psql",
+                 {"-X", "-q", "-h", owner.host, "-p", QString::number(owner.port), "-U", owner.user, "-d",
+                  owner.database, "-c",
+                  "begin; lock table public.users, public.super in share row exclusive mode; select pg_sleep(120); "
+                  "commit;"});
+    ASSERT_TRUE(killed.waitForStarted());
+    Db& o = file.db();
+    const auto holder = [&o] {
+        return o.scalar("select l.pid from pg_locks l where l.relation = 'public.super'::regclass "
+                        "and l.mode = 'ShareRowExclusiveLock' and l.granted and l.pid <> pg_backend_pid()")
+            .toInt();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holder() != 0; }, 30000));
+    const int pid = holder();
+    auto end_it = qScopeGuard([&] { o.scalar("select pg_terminate_backend(?)", {pid}); });
+    killed.kill();
+    ASSERT_TRUE(killed.waitForFinished());
+    try {
+        secure_data_file(server, file.name());
+        ADD_FAILURE() << "secured past the ended program's lock";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message().toStdString(),
+                  "THE DATA FILE IS BUSY: THE SESSION OF A PROGRAM ON THE SERVER'S COMPUTER THAT ENDED (THE SERVER "
+                  "IS FINISHING ITS LAST STATEMENT) HOLDS IT. TRY AGAIN IN A MOMENT.");
+    }
+    EXPECT_EQ(holder(), pid);
+}
+
 // A workstation of a version before the key sequences takes its row keys
 // by raising the counters' row: it gets keys nobody was given, past those
 // this version's workstations took.
@@ -392,6 +551,31 @@ TEST_F(LogonTest, AStructureStepNotTakenIsBroughtUpByTheList)
     EXPECT_EQ(o.scalar("select step from tarvo_schema").toInt(), latest_structure_step());
     go(*f, clerk, "clerk pw");
     EXPECT_EQ(main_windows, 1);
+}
+
+// The list of another workstation meets a data file whose listing is an
+// older step's: bringing it up is the server's workstation's, so it tries
+// nothing and logs no failure (none with an empty code); the file is left
+// as it was.
+TEST_F(LogonTest, AnotherWorkstationsListLeavesAStaleDataFileWithoutAFailureLogged)
+{
+    Db& o = file.db();
+    o.run_sql("update tarvo_schema set step = step - 1");
+    o.scalar("select tarvo_write_listing(true)");
+    ServerAccess elsewhere = harness_access();
+    elsewhere.owner_secret.clear();
+    elsewhere.program_password = "not this workstation's";
+    QTemporaryDir dir;
+    const QString log = dir.filePath("tarvo.log");
+    write_log_to(log);
+    auto no_log = qScopeGuard([] { write_log_to({}); });
+    const std::vector<DataFileRow> rows = list_data_files(elsewhere, {file.name()}, ListingOptions{});
+    write_log_to({});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].step, latest_structure_step() - 1);
+    QFile f(log);
+    const QString logged = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    EXPECT_FALSE(logged.contains("passed over")) << logged.toStdString();
 }
 
 TEST_F(LogonTest, ConnectedUserIsNotListedAndStaleListGetsSecondLoginDenied)

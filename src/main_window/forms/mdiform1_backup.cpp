@@ -36,12 +36,16 @@ void MDIForm1::start_auto_backup()
     const int port = state_.dump_port.toInt() > 0 ? state_.dump_port.toInt() : p.port;
     // As the logged-on user's own role, which reads the whole data file and
     // logs in from any workstation (the server's superuser only from its own).
-    const BackupJob job = make_backup_job(state_.opt_auto_back, datafile, host, port, p.user, p.password,
-                                          QDateTime::currentDateTime());
+    BackupJob job = make_backup_job(state_.opt_auto_back, datafile, host, port, p.user, p.password,
+                                    QDateTime::currentDateTime());
     if (!job.error.isEmpty()) {
         statusBar()->showMessage("AUTOMATIC BACKUP NOT MADE: " + job.error);
         return;
     }
+    // What is not the program's stays out, as in every backup (the user's
+    // session is in the data file dumped).
+    if (datafile == p.database)
+        job.args << auto_backup_left_out(state_.conn);
     if (backup_starter_) {
         backup_starter_(job);
         return;

@@ -58,6 +58,14 @@ restore::restore(SharedState& state, QWidget* parent)
     grid->addWidget(Text1, 3, 2);
     grid->addWidget(new QLabel("( Datafilename without space. )", this), 4, 2);
     grid->addWidget(Command1, 5, 2);
+    // Which version may restore which backup: a version from before the
+    // record of a data file's version takes any backup it is given.
+    auto* versions = new QLabel("A BACKUP IS RESTORED WITH THE VERSION OF THE PROGRAM THAT MADE IT OR A LATER ONE. "
+                                "A NEWER VERSION'S BACKUP IS REFUSED.",
+                                this);
+    versions->setObjectName("versions");
+    versions->setWordWrap(true);
+    grid->addWidget(versions, 6, 0, 1, 3);
     resize(980, 520);
 
     connect(Drive1, &QComboBox::currentIndexChanged, this, &restore::Drive1_Change);

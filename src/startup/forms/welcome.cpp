@@ -223,6 +223,8 @@ void welcome::show_listing(const std::vector<DataFileRow>& rows)
             attention << held_text(r);
         if (!r.strays.isEmpty())
             attention << stray_tables_text(r);
+        if (!r.removed.isEmpty())
+            attention << removed_code_text(r);
     }
     if (!attention.isEmpty())
         state_.ask(attention.join("\n\n"), mb_exclamation, "TARVO : DATA FILE");
