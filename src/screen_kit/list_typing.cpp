@@ -18,6 +18,11 @@ int search_pause_ms()
 
 }  // namespace
 
+QString ListTyping::not_in_list(const QString& typed)
+{
+    return typed.toUpper() + "  - NOT IN THE LIST";
+}
+
 bool ListTyping::key(QComboBox* list, QKeyEvent* e)
 {
     if (!list || list->isEditable() ||
@@ -41,6 +46,7 @@ bool ListTyping::key(QComboBox* list, QKeyEvent* e)
     list_ = list;
     if (typed_.isEmpty() && text == " ")
         return false;
+    const bool new_name = typed_.isEmpty();
     typed_ += text;
     since_.start();
     last_typed_at_ = typed_at;
@@ -51,17 +57,57 @@ bool ListTyping::key(QComboBox* list, QKeyEvent* e)
         return -1;
     };
     int at = find(typed_);
+    if (at < 0 && miss_ == Miss::nothing) {
+        const bool first_miss = new_name || list->placeholderText().isEmpty();
+        if (list->currentIndex() >= 0)
+            list->setCurrentIndex(-1);
+        list->setPlaceholderText(not_in_list(typed_));
+        // The words go with the next entry chosen, by whatever means.
+        QObject::connect(
+            list, &QComboBox::currentIndexChanged, list, [list] { list->setPlaceholderText(QString()); },
+            Qt::SingleShotConnection);
+        if (nothing_found_)
+            nothing_found_();
+        if (first_miss)
+            QApplication::beep();
+        return true;
+    }
     if (at < 0 && typed_.size() > 1 && text != " ") {
         // Nothing begins so: the key starts a new search, as in the list's own.
         typed_ = text;
         at = find(typed_);
     }
+    if (miss_ == Miss::nothing)
+        list->setPlaceholderText(QString());
     if (at >= 0 && at != list->currentIndex()) {
         list->setCurrentIndex(at);
         emit list->activated(at);
         emit list->textActivated(list->itemText(at));
     }
     return true;
+}
+
+void ProductListView::keyboardSearch(const QString& search)
+{
+    if (!model() || search.isEmpty()) {
+        typed_.clear();
+        return;
+    }
+    if (!since_.isValid() || since_.elapsed() > search_pause_ms())
+        typed_.clear();
+    since_.start();
+    const bool missing = !typed_.isEmpty() && !currentIndex().isValid();
+    typed_ += search;
+    for (int r = 0; r < model()->rowCount(rootIndex()); ++r) {
+        const QModelIndex at = model()->index(r, modelColumn(), rootIndex());
+        if (at.data().toString().startsWith(typed_, Qt::CaseInsensitive)) {
+            setCurrentIndex(at);
+            return;
+        }
+    }
+    setCurrentIndex(QModelIndex());
+    if (!missing)
+        QApplication::beep();
 }
 
 }  // namespace tarvo
