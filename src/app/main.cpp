@@ -4,6 +4,7 @@
 #include "main_window/forms/mdiform1.h"
 #include "screen_kit/guarded_application.h"
 #include "screen_kit/qt_msgbox.h"
+#include "screen_kit/start_window.h"
 #include "core/program_log.h"
 #include "core/shared_state.h"
 #include "maintenance/forms/startup_openers.h"
@@ -44,7 +45,13 @@ int main(int argc, char** argv)
     // The program's log (core/program_log.h) beside its settings.
     write_log_to(QDir(state.app_path).filePath("tarvo.log"));
 
-    const QString problem = prepare_workstation(state.app_path);
+    // On the data server's computer this may take a minute: a window says
+    // what it is doing meanwhile.
+    const auto prepare = [&state] {
+        return run_with_start_window(
+            [&state](const StartStep& doing) { return prepare_workstation(state.app_path, {}, nullptr, doing); });
+    };
+    const QString problem = prepare();
     if (!problem.isEmpty())
         state.ask(problem, mb_critical, "TARVO");
 
@@ -62,7 +69,7 @@ int main(int argc, char** argv)
 
     // The list and the log-on start this workstation's server again, as
     // above, when they find it stopped.
-    hooks.start_workstation = [&state] { return prepare_workstation(state.app_path); };
+    hooks.start_workstation = prepare;
     add_backup_restore_openers(hooks, state);
 
     welcome start(state, hooks);
