@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
+#include <algorithm>
 #include <thread>
 
 namespace tarvo {
@@ -25,10 +26,14 @@ QString run_with_start_window(const std::function<QString(const StartStep&)>& wo
     QFont f = window.font();
     f.setBold(true);
     window.setFont(f);
-    window.setMinimumWidth(480);
+    // Wide enough for the longest step on two lines, on the smallest screen too.
+    window.setWordWrap(true);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    window.setFixedWidth(screen ? std::min(640, screen->availableGeometry().width() - 40) : 640);
+    window.setMinimumHeight(window.fontMetrics().lineSpacing() * 4 + 48);
     window.adjustSize();
-    if (const QScreen* s = QGuiApplication::primaryScreen())
-        window.move(s->availableGeometry().center() - window.rect().center());
+    if (screen)
+        window.move(screen->availableGeometry().center() - window.rect().center());
     window.show();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QApplication::processEvents();
