@@ -20,7 +20,8 @@ int search_pause_ms()
 
 QString ListTyping::not_in_list(const QString& typed)
 {
-    return typed.toUpper() + "  - NOT IN THE LIST";
+    // The word first: a long name is cut at the list's right edge.
+    return "NOT IN THE LIST: " + typed.toUpper();
 }
 
 bool ListTyping::key(QComboBox* list, QKeyEvent* e)

@@ -47,7 +47,7 @@ public:
     // start one opens the drop-down as before. Other keys (Enter, the
     // arrows, Alt+Down) are left to the list and the form. An editable list
     // keeps its own typing. A product list's name that begins no entry leaves
-    // the list with none, beeps, and shows the name with "NOT IN THE LIST"
+    // the list with none, beeps, and shows "NOT IN THE LIST: " and the name
     // where the entry would stand; the keys after it, until the pause, go on
     // with the same name.
     bool key(QComboBox* list, QKeyEvent* e);

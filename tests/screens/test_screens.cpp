@@ -614,7 +614,7 @@ TEST_F(ScreensTest, ATypedProductNameThatIsNotInTheListTakesNoProduct)
                 EXPECT_EQ(list->currentData().toLongLong(), mcode) << list->currentText().toStdString();
             } else {
                 EXPECT_EQ(list->currentIndex(), -1) << list->currentText().toStdString();
-                EXPECT_EQ(list->placeholderText(), n.typed + "  - NOT IN THE LIST");
+                EXPECT_EQ(list->placeholderText(), "NOT IN THE LIST: " + n.typed);
             }
             EXPECT_TRUE(list->hasFocus());
         }
@@ -645,7 +645,7 @@ TEST_F(ScreensTest, ATypedProductNameThatIsNotInTheListTakesNoProduct)
             } else {
                 EXPECT_EQ(box->property("Tag").toString(), "0") << "a product is kept under the typed name";
                 EXPECT_TRUE(box->hasFocus()) << "the screen went on with no product";
-                EXPECT_EQ(said->text(), n.typed + "  - NOT IN THE LIST");
+                EXPECT_EQ(said->text(), "NOT IN THE LIST: " + n.typed);
             }
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (top != w.get() && top->isVisible() && !qobject_cast<QMenu*>(top))

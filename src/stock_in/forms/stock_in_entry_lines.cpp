@@ -100,7 +100,7 @@ void StockInEntryForm::take_highlighted_product()
         return;
     }
     const long mcode = pick->mcode;
-    if (line_->lbl_msg->text().endsWith(ListTyping::not_in_list(QString())))
+    if (line_->lbl_msg->text().startsWith(ListTyping::not_in_list(QString())))
         line_->lbl_msg->clear();
     if (const std::optional<long> rack = product_rack(state_.conn, mcode))
         choose_by_data(line_->combo_rak, *rack, false);
