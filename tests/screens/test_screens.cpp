@@ -646,6 +646,9 @@ TEST_F(ScreensTest, ATypedProductNameThatIsNotInTheListTakesNoProduct)
                 EXPECT_EQ(box->property("Tag").toString(), "0") << "a product is kept under the typed name";
                 EXPECT_TRUE(box->hasFocus()) << "the screen went on with no product";
                 EXPECT_EQ(said->text(), "NOT IN THE LIST: " + n.typed);
+                auto* found = frame->widget()->findChild<QTableWidget*>("g");
+                ASSERT_NE(found, nullptr);
+                EXPECT_FALSE(found->isVisible()) << "an empty search list stands over the words";
             }
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (top != w.get() && top->isVisible() && !qobject_cast<QMenu*>(top))
