@@ -42,7 +42,10 @@ bool ListTyping::key(QComboBox* list, QKeyEvent* e)
     const bool paused = typed_at != 0 && last_typed_at_ != 0
                             ? typed_at - last_typed_at_ > ulong(search_pause_ms())
                             : !since_.isValid() || since_.elapsed() > search_pause_ms();
-    if (list_ != list || paused)
+    // A product list whose choice changed since the last key (the screen
+    // emptied it after ADD, or Delete did) starts a new name.
+    const bool moved = miss_ == Miss::nothing && list->currentIndex() != left_at_;
+    if (list_ != list || paused || moved)
         typed_.clear();
     list_ = list;
     if (typed_.isEmpty() && text == " ")
@@ -71,6 +74,7 @@ bool ListTyping::key(QComboBox* list, QKeyEvent* e)
             nothing_found_();
         if (first_miss)
             QApplication::beep();
+        left_at_ = list->currentIndex();
         return true;
     }
     if (at < 0 && typed_.size() > 1 && text != " ") {
@@ -85,6 +89,7 @@ bool ListTyping::key(QComboBox* list, QKeyEvent* e)
         emit list->activated(at);
         emit list->textActivated(list->itemText(at));
     }
+    left_at_ = list->currentIndex();
     return true;
 }
 

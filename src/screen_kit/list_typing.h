@@ -49,7 +49,7 @@ public:
     // keeps its own typing. A product list's name that begins no entry leaves
     // the list with none, beeps, and shows "NOT IN THE LIST: " and the name
     // where the entry would stand; the keys after it, until the pause, go on
-    // with the same name.
+    // with the same name, unless the list's choice was changed meanwhile.
     bool key(QComboBox* list, QKeyEvent* e);
 
     // The words a product list shows for a typed name that begins no entry.
@@ -63,6 +63,7 @@ private:
     QString typed_;
     QElapsedTimer since_;
     ulong last_typed_at_ = 0;  // the time stamp of the last key taken, 0 for none
+    int left_at_ = -1;         // the entry the last key left the list at
 };
 
 // The drop-down of a product list that opens as it is entered (the product
