@@ -25,8 +25,13 @@ bool printed_use(int argc, char** argv, const char* use)
     return false;
 }
 
-QString prepare_workstation(const QString& app_path, const DemoMaker& make_demo, QStringList* left_alone)
+QString prepare_workstation(const QString& app_path, const DemoMaker& make_demo, QStringList* left_alone,
+                            const std::function<void(const QString&)>& doing)
 {
+    const auto tell = [&doing](const QString& what) {
+        if (doing)
+            doing(what);
+    };
     QStringList refused;
     // The step at which the data server went away: the steps after it
     // are not tried, and the start says so once.
@@ -52,6 +57,7 @@ QString prepare_workstation(const QString& app_path, const DemoMaker& make_demo,
         const ServerPlace place = read_server_place(app_path);
         if (!place.note.isEmpty())
             return place.note;
+        tell("LOOKING FOR THE DATA SERVER ON THIS COMPUTER AND STARTING IT");
         const LocalStart local =
             start_local_server_if_here(data_roots(settings, app_path), place, settings.get("server/listen"));
         if (local.folder.isEmpty())
@@ -61,6 +67,7 @@ QString prepare_workstation(const QString& app_path, const DemoMaker& make_demo,
         if (!pin_server_certificate(local.folder, app_path))
             refused << "THE DATA SERVER'S CERTIFICATE COULD NOT BE COPIED TO " + pinned_certificate_file(app_path);
         const ServerAccess access = server_access(settings, place.address, QString::number(place.port));
+        tell("SECURING THE DATA FILES AND BRINGING THEM UP TO DATE");
         step("PREPARING THE DATA SERVER", [&] {
             const QStringList passed_over = prepare_server(access);
             if (left_alone)
@@ -68,14 +75,17 @@ QString prepare_workstation(const QString& app_path, const DemoMaker& make_demo,
         });
         // A data file whose making was cut off (the program killed in a
         // roll-over) is dropped before anyone lists the data files.
+        tell("DROPPING UNFINISHED DATA FILES");
         step("DROPPING UNFINISHED DATA FILES", [&] { drop_unfinished_data_files(access.data_file_server()); });
         // So is one a restore cut off was filling, and the restore's log-on.
+        tell("DROPPING WHAT A CUT-OFF RESTORE LEFT");
         step("DROPPING WHAT A CUT-OFF RESTORE LEFT", [&] {
             drop_left_over_restores(access.data_file_server());
             // and its private copy of the backup, on this computer
             remove_left_over_restore_copies();
         });
         const QString password = demo_super_password(settings);
+        tell("MAKING THE DEMO DATA FILE WHEN IT IS MISSING");
         step("THE DEMO DATA FILE", [&] {
             if (make_demo)
                 make_demo(access, demo_data_file, password);

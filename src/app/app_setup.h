@@ -30,7 +30,10 @@ bool printed_use(int argc, char** argv, const char* use);
 
 // `left_alone`, where given, gets a line for each data file the server's
 // preparing left as it was, and why (prepare_server).
+// `doing`, where given, is told each step as it starts, in the words a
+// waiting user reads ("SECURING THE DATA FILES …").
 QString prepare_workstation(const QString& app_path, const DemoMaker& make_demo = {},
-                            QStringList* left_alone = nullptr);
+                            QStringList* left_alone = nullptr,
+                            const std::function<void(const QString&)>& doing = {});
 
 }  // namespace tarvo

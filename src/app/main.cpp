@@ -5,6 +5,7 @@
 #include "screen_kit/guarded_application.h"
 #include "screen_kit/qt_msgbox.h"
 #include "core/dbserver.h"
+#include "screen_kit/start_window.h"
 #include "core/program_log.h"
 #include "core/shared_state.h"
 #include "maintenance/forms/startup_openers.h"
@@ -48,7 +49,13 @@ int main(int argc, char** argv)
     // beside the settings.
     set_pinned_server_certificate(pinned_certificate_file(state.app_path));
 
-    const QString problem = prepare_workstation(state.app_path);
+    // On the data server's computer this may take a minute: a window says
+    // what it is doing meanwhile.
+    const auto prepare = [&state] {
+        return run_with_start_window(
+            [&state](const StartStep& doing) { return prepare_workstation(state.app_path, {}, nullptr, doing); });
+    };
+    const QString problem = prepare();
     if (!problem.isEmpty())
         state.ask(problem, mb_critical, "TARVO");
 
@@ -66,7 +73,7 @@ int main(int argc, char** argv)
 
     // The list and the log-on start this workstation's server again, as
     // above, when they find it stopped.
-    hooks.start_workstation = [&state] { return prepare_workstation(state.app_path); };
+    hooks.start_workstation = prepare;
     add_backup_restore_openers(hooks, state);
 
     welcome start(state, hooks);

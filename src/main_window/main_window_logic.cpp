@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <set>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -102,8 +103,9 @@ QString make_scratch_folder(const QString& root, const QString& data_file, const
     return path;
 }
 
-bool release_locked_data(Db& db, const std::vector<MarksRelease>& engines)
+bool release_locked_data(Db& db, const std::vector<MarksRelease>& engines, ReleaseReport* report)
 {
+    std::set<int> released, left;
     // Only rows of saved documents go back: a draft keeps its user, who
     // finds it again at his next log-on, so that no line is left in
     // progress on no bill with its units out of stock. Which rows are saved
@@ -142,8 +144,12 @@ bool release_locked_data(Db& db, const std::vector<MarksRelease>& engines)
                              "limit 1",
                              {holder})
                         .isValid();
-                if (!at_work && t.release(d, holder) > 0)
+                if (at_work) {
+                    left.insert(holder);
+                } else if (t.release(d, holder) > 0) {
                     record_release_of(d, holder);
+                    released.insert(holder);
+                }
             };
             // Dropping a modification's drafts gives their stock back, which
             // may meet a SAVE elsewhere in the other order: a deadlock is
@@ -163,7 +169,39 @@ bool release_locked_data(Db& db, const std::vector<MarksRelease>& engines)
             }
         }
     }
+    if (report) {
+        // A user seen at work on one table and freed on another (he left
+        // meanwhile) was released.
+        for (const int u : released) left.erase(u);
+        const auto names = [&db](const std::set<int>& users) {
+            QStringList out;
+            for (const int u : users) {
+                QString name;
+                try {
+                    name = db.scalar("select user1 from users where userid = ?", {u}).toString().trimmed();
+                } catch (const DbError& e) {
+                    if (e.connection_lost())
+                        throw;
+                    log_passed_over("release_locked_data: user name", e);
+                }
+                out << (name.isEmpty() ? "USER " + QString::number(u) : name.toUpper());
+            }
+            return out;
+        };
+        report->released = names(released);
+        report->left_logged_on = names(left);
+    }
     return all_ok;
+}
+
+QString release_words(const ReleaseReport& report)
+{
+    QStringList lines;
+    lines << (report.released.isEmpty() ? QString("NO LOCKED DATA WAS RELEASED.")
+                                        : "RELEASED THE DATA LOCKED BY " + report.released.join(", ") + ".");
+    if (!report.left_logged_on.isEmpty())
+        lines << "LEFT LOCKED, AS THE USER IS LOGGED ON: " + report.left_logged_on.join(", ") + ".";
+    return lines.join("\n");
 }
 
 bool change_tax_4_to_5(Db& db)

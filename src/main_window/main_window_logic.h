@@ -75,7 +75,21 @@ struct MarksRelease {
     // saved documents there, in the release's transaction; the rows freed.
     std::function<int(Db&, int holder)> release;
 };
-bool release_locked_data(Db& db, const std::vector<MarksRelease>& engines);
+// What a release did, for its user to read: the users whose marks it freed
+// and those it left because they are logged on, each by name (the user's
+// number where the data file has no name for it), in the order of their
+// numbers.
+struct ReleaseReport {
+    QStringList released;
+    QStringList left_logged_on;
+};
+bool release_locked_data(Db& db, const std::vector<MarksRelease>& engines, ReleaseReport* report = nullptr);
+// The release's first question: what it will do.
+inline const QString release_question =
+    "THIS ACTION WILL RELEASE THE DATA LOCKED BY USERS WHO ARE NOT LOGGED ON (A BILL OR ENTRY LEFT UNDER "
+    "MODIFICATION WHEN THEIR SOFTWARE CLOSED). DATA HELD BY A USER WHO IS LOGGED ON STAYS LOCKED.  PROCEED?";
+// The words of the release's end: whose data it released and whose it left.
+QString release_words(const ReleaseReport& report);
 
 // Moves every batch at 4 % VAT with an inclusive MRP and a packing to 5 %
 // and works out its unit rate before tax again (mrp_in / (1.05 × packing)),

@@ -1,6 +1,7 @@
 #include "year_end.h"
 
 #include "core/datafile.h"
+#include "core/program_log.h"
 #include "core/stock_figures.h"
 #include "core/vat_classes.h"
 #include "kept_figures.h"
@@ -392,6 +393,12 @@ RollOverResult roll_over(const DataFileServer& server, const ConnParams& closing
                          const RollOverStatus& status)
 {
     RollOverResult r;
+    // Each status line is kept: a failure names the step it was at.
+    const RollOverStatus shown = [&r, &status](const QString& text, int column) {
+        r.failed_at = text;
+        if (status)
+            status(text, column);
+    };
     try {
         ConnParams p = closing;
         p.read_only = true;
@@ -405,15 +412,11 @@ RollOverResult roll_over(const DataFileServer& server, const ConnParams& closing
         info.dt1 = roll.next.dt1;
         info.dt2 = roll.next.dt2;
         info.package1 = roll.new_tax_rules ? 222 : firm[0].value("package1").toInt();
-        if (status)
-            status("CREATING DATABASE", -1);
+        shown("CREATING DATABASE", -1);
         const std::map<int, QString> verifiers = closing_verifiers(server, p.database);
         create_data_file(
-            server, roll.next.name, info, [&](Db& to) { fill_next_year(from, to, roll, verifiers, status); },
-            [&] {
-                if (status)
-                    status("FINISHING NEW FILE", -1);
-            });
+            server, roll.next.name, info, [&](Db& to) { fill_next_year(from, to, roll, verifiers, shown); },
+            [&] { shown("FINISHING NEW FILE", -1); });
         r.created = true;
         from.rollback();
     } catch (const NewFileDiffers& d) {
@@ -427,11 +430,37 @@ RollOverResult roll_over(const DataFileServer& server, const ConnParams& closing
         // The closing file's read may end with the server once the new
         // file stands: made is made.
         if (!r.created) {
+            log_passed_over("the year-end roll-over", e);
             r.error = e.message();
+            r.error_state = e.sqlstate();
             r.outcome_unknown = e.sqlstate() == commit_unknown_state;
+            r.server_lost = e.connection_lost();
         }
     }
     return r;
+}
+
+QString roll_over_failure_words(const RollOverResult& r)
+{
+    if (!r.differences.isEmpty()) {
+        QString words = "THE NEW FILE DOES NOT AGREE WITH THIS ONE:\n" + r.differences.mid(0, 10).join('\n');
+        if (r.differences.size() > 10)
+            words += QString("\n… AND %1 MORE.").arg(r.differences.size() - 10);
+        return words;
+    }
+    const QString at = r.failed_at.isEmpty() ? QString() : " AT \"" + r.failed_at + "\"";
+    if (r.server_lost)
+        return "THE DATA SERVER COULD NOT BE REACHED" + at +
+               ". THE NEW FILE IS NOT KEPT: START THE PROGRAM AGAIN ON THE SERVER'S COMPUTER, WHICH CLEARS "
+               "WHAT WAS BEGUN, THEN CREATE THE NEW FILE AGAIN.";
+    const QString own = program_words(DbError(r.error_state, r.error));
+    const QString code = r.error_state.isEmpty() ? QString() : " [" + r.error_state + "]";
+    return (own.isEmpty() ? "THE DATA SERVER REFUSED IT" + at : own) + code + ". THE NEW FILE IS NOT KEPT.";
+}
+
+QString roll_over_unfinished_words(const RollOverResult& r)
+{
+    return r.unfinished;
 }
 
 QStringList compare_years(Db& previous, Db& next, int parts)

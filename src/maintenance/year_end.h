@@ -44,7 +44,10 @@ struct RollOverResult {
     bool created = false;
     // What the check of the new data file found unequal (nothing was made).
     QStringList differences;
-    QString error;  // the server's words on any other failure
+    QString error;  // the server's words on any other failure (for the log window)
+    QString error_state;  // its SQLSTATE
+    // The status line the roll-over had shown last as it failed.
+    QString failed_at;
     // Made (the server answered its COMMIT), but a last step (the record
     // of its code, its users' roles) was not done: the next start on the
     // server's computer finishes it. Why, which step, and whether the
@@ -68,6 +71,15 @@ struct RollOverResult {
 // (the verifiers of their roles of the closing data file).
 RollOverResult roll_over(const DataFileServer& server, const ConnParams& closing, const RollOver& roll,
                          const RollOverStatus& status = {});
+
+// What the user reads of a roll-over that made nothing, under "NEW FILE NOT
+// CREATED.": the differences found, or the step it was at and what to do,
+// in the program's words (never the server's, which may be empty or quote
+// a statement).
+QString roll_over_failure_words(const RollOverResult& r);
+// What the user reads of a roll-over that made the file but not its last
+// steps: the step, why, and that the next start finishes it, once.
+QString roll_over_unfinished_words(const RollOverResult& r);
 
 // Tax regime 222 ("5, 14 AND 0") and the names of its 14 % accounts: the
 // roll-over with its box ticked, and the bulk rate change's Karnataka rules.

@@ -1,7 +1,9 @@
 #include "guarded_application.h"
 
 #include <QCursor>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 
 namespace tarvo {
 
@@ -27,6 +29,18 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event)
     if (event->type() == QEvent::Polish)
         if (auto* label = qobject_cast<QLabel*>(receiver); label && label->textFormat() == Qt::AutoText)
             label->setTextFormat(Qt::PlainText);
+    // Alt (or Meta) with a letter that no access key of the window took is
+    // never typed into a password: a key meant for a window that was still
+    // opening (Alt+L as the log-on comes up) would be part of the password.
+    // Ctrl+Alt is AltGr, which types characters of its own.
+    if (event->type() == QEvent::KeyPress)
+        if (auto* box = qobject_cast<QLineEdit*>(receiver); box && box->echoMode() != QLineEdit::Normal) {
+            const auto* k = static_cast<QKeyEvent*>(event);
+            const Qt::KeyboardModifiers m = k->modifiers();
+            if ((m & (Qt::AltModifier | Qt::MetaModifier)) && !(m & Qt::ControlModifier) && !k->text().isEmpty() &&
+                k->text().at(0).isPrint())
+                return true;
+        }
     try {
         return QApplication::notify(receiver, event);
     } catch (const DbError& e) {

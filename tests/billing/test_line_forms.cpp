@@ -457,6 +457,25 @@ TEST_F(LineForms, ThePlusKeyAddsFromEveryBoxOfTheLineAndEnterOnAddAdds)
     f->bill_slots() = BillSlots{};
 }
 
+// The stock colour a product gives the counter bill goes with it at ADD:
+// the screen stands as it was before the product was chosen.
+TEST_F(LineForms, TheProductsColourGoesWithItsLine)
+{
+    auto c = open<counter>();
+    const QColor plain = c->palette().color(QPalette::Window);
+    c->slot_bar().txt_id->setText("1");
+    c->line_entry().Combo_prod->setCurrentIndex(c->line_entry().Combo_prod->findData(7));
+    ASSERT_NE(c->palette().color(QPalette::Window), plain) << "the product colours the screen";
+    c->line_entry().txt_sqty->setText("2");
+    c->line_entry().cmd_add->setFocus();
+    enter(c->line_entry().cmd_add);
+    ASSERT_EQ(c->item_grid().g1->rowCount(), 1);
+    EXPECT_EQ(c->line_entry().Combo_prod->currentIndex(), -1);
+    EXPECT_EQ(c->palette().color(QPalette::Window), plain);
+    EXPECT_FALSE(c->autoFillBackground());
+    c->bill_slots() = BillSlots{};
+}
+
 // After ADD nothing of the line stays in the product frame; a return
 // refused for its expiry keeps the batch's rate, ready to be added.
 TEST_F(LineForms, TheEntryShowsOnlyWhatItHolds)

@@ -449,8 +449,8 @@ TEST_F(MainWindowTest, AccountedOnlyViewHidesFourMenus)
 TEST_F(MainWindowTest, ReleaseLockedData)
 {
     const QString first =
-        "THIS ACTION WILL RELEASE ALL LOCKED DATA. ENSURE THAT SOFTWARE IS CLOSED ON OTHER COMPUTERS. "
-        "DATA IS BEING MODIFIED BY ANY USER. VIOLATING THIS WILL LEAD TO INCORRECT RESULTS.  PROCEED?";
+        "THIS ACTION WILL RELEASE THE DATA LOCKED BY USERS WHO ARE NOT LOGGED ON (A BILL OR ENTRY LEFT UNDER "
+        "MODIFICATION WHEN THEIR SOFTWARE CLOSED). DATA HELD BY A USER WHO IS LOGGED ON STAYS LOCKED.  PROCEED?";
     const QString second = "YOU HAVE SELECTED TO RELEASE DATA.  PROCEED?";
     add_product(db(), 1, "PARACETAMOL");
     // Marks on saved documents (a purchase of voucher 40, lines of cash
@@ -484,7 +484,8 @@ TEST_F(MainWindowTest, ReleaseLockedData)
 
     msg.expect(first, ans_yes);
     msg.expect(second, ans_yes);
-    msg.expect("OPERATION SUCCESSFUL.");
+    // Users with no name in the data file are named by their numbers.
+    msg.expect("OPERATION SUCCESSFUL.\nRELEASED THE DATA LOCKED BY USER -1, USER 3, USER 4, USER 7.");
     w->mnu_rel_data_Click();
     EXPECT_EQ(locked(), 2) << "the drafts stay their user's";
     EXPECT_EQ(db().scalar("select count(*) from bills where code = 3 and modify = 3").toInt(), 1);
@@ -522,11 +523,42 @@ TEST_F(MainWindowTest, ReleaseLockedDataFreesOnlyWhatNobodyIsWorkingOn)
     EXPECT_EQ(marks("inventory"), "3:4");
 
     // Once clerk 3 has left too, his saved bill goes back; his draft stays.
+    // (The words of a release from the menu: ReleaseLockedDataNamesWhomItFreedAndWhomItLeft.)
     const int at_work_pid = at_work.backend_pid();
     at_work.close();
     ASSERT_TRUE(test::session_ended(db(), at_work_pid));
     ASSERT_TRUE(test::release_locked_data(db()));
     EXPECT_EQ(marks("bills"), "1:0 2:0 3:4 4:3");
+}
+
+// The release from the menu with clerk 3 logged on and clerk 4 gone: the
+// question says it frees only what users not logged on hold, and the end
+// names clerk 4's data as released and clerk 3's as left; a second release
+// finds nothing more to free and says so, and names clerk 3 again.
+TEST_F(MainWindowTest, ReleaseLockedDataNamesWhomItFreedAndWhomItLeft)
+{
+    add_product(db(), 1, "PARACETAMOL");
+    secure_data_file(tarvo::test::harness_server(), db().params().database);
+    tarvo::test::TestUsers users(db(), file.name());
+    const QString clerk3 = users.add(3, "counter1", "pw one").toUpper();
+    const QString clerk4 = users.add(4, "o'brien", "pw two").toUpper();
+    Db at_work = Db::open(tarvo::test::harness_access().as_user(file.name(), users.role(3), "pw one"));
+    db().run_sql(
+        "insert into bills (code, mcode, op, cash_no, modify, instance) values (1, 1, 2, 9, 3, 1), "
+        "(2, 1, 2, 10, 4, 2)");
+    auto w = open_window();
+    msg.expect(release_question, ans_yes);
+    msg.expect("YOU HAVE SELECTED TO RELEASE DATA.  PROCEED?", ans_yes);
+    msg.expect("OPERATION SUCCESSFUL.\nRELEASED THE DATA LOCKED BY " + clerk4 +
+               ".\nLEFT LOCKED, AS THE USER IS LOGGED ON: " + clerk3 + ".");
+    w->mnu_rel_data_Click();
+    EXPECT_EQ(db().scalar("select string_agg(code || ':' || modify, ' ' order by code) from bills").toString(),
+              "1:3 2:0");
+    msg.expect(QString(), ans_yes);
+    msg.expect(QString(), ans_yes);
+    msg.expect("NO LOCKED DATA WAS RELEASED.\nLEFT LOCKED, AS THE USER IS LOGGED ON: " + clerk3 + ".");
+    w->mnu_rel_data_Click();
+    tarvo::test::expect_boxes_done(msg);
 }
 
 // Bill 3 of user 9, who has left, is freed by a transaction K that keeps its
@@ -614,7 +646,7 @@ TEST_F(MainWindowTest, ReleaseLockedDataReportsARowItCouldNotReach)
     auto w = open_window();
     msg.expect(QString(), ans_yes);
     msg.expect(QString(), ans_yes);
-    msg.expect("ERRORS WERE ENCOUNTERED DURING THE PROCESS. RETRY AGAIN");
+    msg.expect("ERRORS WERE ENCOUNTERED DURING THE PROCESS. RETRY AGAIN\nRELEASED THE DATA LOCKED BY USER 7.");
     w->mnu_rel_data_Click();
     other.rollback();
     EXPECT_EQ(msg.shown().back().title, " TARVO : FAILURE.  OPERATION INCOMPLETE.");

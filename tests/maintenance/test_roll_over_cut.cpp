@@ -61,11 +61,23 @@ TEST_P(RollOverCut, WhatIsSaidIsWhatTheServerHolds)
                                           "DONE: THE DATA SERVER COULD NOT BE REACHED [08001]. THE PROGRAM'S "
                                           "NEXT START ON THE SERVER'S COMPUTER FINISHES IT."))
             << r.unfinished.toStdString();
+        // Said once: the step, why, and that the next start finishes it.
+        const QString words = roll_over_unfinished_words(r);
+        EXPECT_EQ(words.count("WAS NOT DONE"), 1) << words.toStdString();
+        EXPECT_EQ(words.count("FINISHES IT"), 1) << words.toStdString();
         EXPECT_TRUE(held("cut1011").listed);
     } else {
         EXPECT_FALSE(r.error.isEmpty());
         EXPECT_FALSE(r.outcome_unknown);
         EXPECT_FALSE(held("cut1011").listed);
+        // Told in the program's words: the step it was at and what to do,
+        // never the server's (an empty "()" where libpq had no more to say).
+        const QString words = roll_over_failure_words(r);
+        EXPECT_EQ(words, "THE DATA SERVER COULD NOT BE REACHED AT \"" + QString(c.killed_at) +
+                             "\". THE NEW FILE IS NOT KEPT: START THE PROGRAM AGAIN ON THE SERVER'S COMPUTER, "
+                             "WHICH CLEARS WHAT WAS BEGUN, THEN CREATE THE NEW FILE AGAIN.")
+            << r.error.toStdString();
+        EXPECT_FALSE(words.contains(r.error.trimmed()));
     }
 
     // The next start on the server's computer.

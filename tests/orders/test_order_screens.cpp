@@ -243,6 +243,51 @@ TEST_F(OrderScreens, OpenedOrderShowsItsLinesAndTheStatusCycles)
     EXPECT_EQ(db().scalar("select min_stk from medicines where mcode = 1").toInt(), 44);
 }
 
+// The product cell of an opened order's empty row: a typed name picks the
+// product that begins so, and a name that begins none picks none, also when
+// its last letter begins another product ("aspc": calpol).
+TEST_F(OrderScreens, ATypedProductNameThatBeginsNoneTakesNoProduct)
+{
+    db().run_sql("insert into order_tbl (code, ord_no, mcode, supcode, qty) values (41, 12, 1, 301, 6)");
+    auto f = open<sup_ord>();
+    Combo1_reopen(*f, "12");
+    ASSERT_EQ(f->model->rowCount(), 1 + rows_for_new_products);
+    struct Case {
+        const char* typed;
+        const char* taken;  // "" for none
+    };
+    // (The order's list offers every product, the discontinued digene too.)
+    const Case cases[] = {{"bro", "bromo"}, {"zeta", ""}, {"aspc", ""}, {"calpolx", ""}, {"calp", "calpol"}};
+    // Each name in a row of its own: each row's list is a new one.
+    int row = 0;
+    QComboBox* last = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ++row;
+        f->fg1->setCurrentIndex(f->model->index(row, 0));
+        f->fg1->setCurrentIndex(f->model->index(row, col_product));
+        QComboBox* list = nullptr;
+        ASSERT_TRUE(tarvo::test::comes(
+            [&] {
+                QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                list = f->fg1->viewport()->findChild<QComboBox*>();
+                return list && list != last && list->view()->isVisible();
+            },
+            "the product list dropped down", [] { return std::string("no list"); }));
+        last = list;
+        for (const char ch : std::string(c.typed)) QTest::keyClick(list->view(), ch);
+        const QModelIndex lit = list->view()->currentIndex();
+        EXPECT_EQ(lit.isValid() ? lit.data().toString() : QString(), QString(c.taken));
+        QTest::keyClick(list->view(), Qt::Key_Return);
+        EXPECT_EQ(list->currentText(), QString(c.taken));
+        if (list->view()->isVisible())
+            QTest::keyClick(list->view(), Qt::Key_Escape);
+        f->fg1->setCurrentIndex(f->model->index(row + 1, 0));
+        QApplication::processEvents();
+        EXPECT_EQ(f->model->rows()[size_t(row)][col_product].toLower(), QString(c.taken));
+    }
+}
+
 TEST_F(OrderScreens, RequestsEditedInPlaceSavedAndPrintedOnTheirPaper)
 {
     const char* request = "insert into req_ord_tbl (mcode, pro_date) values (?, ?)";

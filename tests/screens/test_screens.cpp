@@ -543,6 +543,121 @@ TEST_F(ScreensTest, ANameTypedWithSpacesIntoAPartyOrAccountListChoosesIt)
     clear_desk(*w);
 }
 
+// A name typed into `w` as a clerk types it: its keys 50 ms apart, after a
+// pause longer than any between the words of one name (the keys carry
+// their time stamps, as a keyboard's do).
+void type_name(QWidget* w, const QString& name, ulong& clock)
+{
+    clock += 10000;
+    for (const QChar ch : name) {
+        clock += 50;
+        const auto k = Qt::Key(ch.toUpper().unicode());
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, QString(ch));
+        press.setTimestamp(clock);
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, QString(ch));
+        release.setTimestamp(clock);
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+// A product is taken only when the clerk's keys name it. Typed into the
+// product list of each bill screen and the product box of each stock-in
+// screen: a name in the list takes that product; a name not in it, one
+// whose last letter begins another product, and a discontinued product's
+// name take none, and the screen says so.
+TEST_F(ScreensTest, ATypedProductNameThatIsNotInTheListTakesNoProduct)
+{
+    auto w = open_desk();
+    QApplication::setActiveWindow(w.get());
+    // A product whose name begins no other, and a discontinued one likewise.
+    const char* alone =
+        "select m.mname, m.mcode from medicines m where m.discontinue = %1 and m.counter_sal = 0 "
+        "and position('%' in m.mname) = 0 and position('_' in m.mname) = 0 and not exists "
+        "(select 1 from medicines o where o.mcode <> m.mcode and o.discontinue = 0 "
+        "and upper(o.mname) like upper(m.mname) || '%') order by m.mcode limit 1";
+    const std::vector<QVariantMap> named = db().rows(QString(alone).arg(0));
+    const std::vector<QVariantMap> gone = db().rows(QString(alone).arg(1));
+    ASSERT_EQ(named.size(), 1u);
+    ASSERT_EQ(gone.size(), 1u);
+    const QString name = named[0].value("mname").toString().toUpper();
+    const long long mcode = named[0].value("mcode").toLongLong();
+    const QString first = db().scalar("select upper(min(mname)) from medicines where discontinue = 0")
+                              .toString();
+    ASSERT_EQ(db().scalar("select count(*) from medicines where upper(mname) like 'XQ%'").toInt(), 0);
+    struct Name {
+        const char* what;
+        QString typed;
+    };
+    const Name names[] = {
+        {"a name in the list", name},
+        {"a name not in it", name + "QX"},
+        {"a name whose last letter begins another product", "XQJ" + first.left(1)},
+        {"a discontinued product's name", gone[0].value("mname").toString().toUpper()},
+        {"a name in the list again", name},
+    };
+    const auto taken = [&](const Name& n) { return n.typed == name; };
+    ulong clock = 0;
+    for (const char* menu : {"mmsal", "count_bill", "credit_bill", "mnu_db_note"}) {
+        clear_desk(*w);
+        ASSERT_TRUE(w->run_menu(menu)) << menu;
+        QMdiSubWindow* frame = tarvo::test::active_sub_window(w->mdi());
+        ASSERT_NE(frame, nullptr);
+        auto* list = frame->widget()->findChild<QComboBox*>("Combo_prod");
+        ASSERT_NE(list, nullptr) << menu;
+        list->setFocus();
+        ASSERT_TRUE(has_focus(list)) << menu;
+        for (const Name& n : names) {
+            SCOPED_TRACE(std::string(menu) + ": " + n.what + " \"" + n.typed.toStdString() + "\"");
+            type_name(list, n.typed, clock);
+            if (taken(n)) {
+                EXPECT_EQ(list->currentData().toLongLong(), mcode) << list->currentText().toStdString();
+            } else {
+                EXPECT_EQ(list->currentIndex(), -1) << list->currentText().toStdString();
+                EXPECT_EQ(list->placeholderText(), "NOT IN THE LIST: " + n.typed);
+            }
+            EXPECT_TRUE(list->hasFocus());
+        }
+    }
+    for (const char* menu : {"mmpur", "mnu_del_note", "mcr_note"}) {
+        clear_desk(*w);
+        ASSERT_TRUE(w->run_menu(menu)) << menu;
+        QMdiSubWindow* frame = tarvo::test::active_sub_window(w->mdi());
+        ASSERT_NE(frame, nullptr);
+        auto* box = frame->widget()->findChild<QLineEdit*>("txt_product");
+        auto* said = frame->widget()->findChild<QLabel*>("lbl_msg");
+        ASSERT_NE(box, nullptr) << menu;
+        ASSERT_NE(said, nullptr) << menu;
+        if (!box->isEnabled()) {
+            ADD_FAILURE() << menu << ": the product box is not open to typing";
+            continue;
+        }
+        for (const Name& n : names) {
+            SCOPED_TRACE(std::string(menu) + ": " + n.what + " \"" + n.typed.toStdString() + "\"");
+            box->setFocus();
+            ASSERT_TRUE(has_focus(box));
+            keys_to(box, n.typed);
+            key_to(box, Qt::Key_Return);
+            QApplication::processEvents();
+            if (taken(n)) {
+                EXPECT_EQ(box->property("Tag").toString(), QString::number(mcode));
+                EXPECT_EQ(box->text(), name);
+            } else {
+                EXPECT_EQ(box->property("Tag").toString(), "0") << "a product is kept under the typed name";
+                EXPECT_TRUE(box->hasFocus()) << "the screen went on with no product";
+                EXPECT_EQ(said->text(), "NOT IN THE LIST: " + n.typed);
+                auto* found = frame->widget()->findChild<QTableWidget*>("g");
+                ASSERT_NE(found, nullptr);
+                EXPECT_FALSE(found->isVisible()) << "an empty search list stands over the words";
+            }
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top != w.get() && top->isVisible() && !qobject_cast<QMenu*>(top))
+                    top->close();
+        }
+    }
+    clear_desk(*w);
+}
+
 // The purchase screen at 1366 x 768, by keys alone: SAVE, NARRATION and
 // "Copy to accounts" in sight without scrolling; a supplier typed, its
 // purchase chosen from "Prev. Bills", saved again by Alt+S, and the screen

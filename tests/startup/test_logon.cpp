@@ -4,6 +4,7 @@
 #include "core/program_log.h"
 #include "core/schema_upgrade.h"
 #include "startup_fixture.h"
+#include "support/focus.h"
 
 #include <QListWidget>
 #include <QLineEdit>
@@ -611,6 +612,22 @@ TEST_F(LogonTest, NobodyChosenIsAnInvalidUserName)
     QTest::keyClick(f->txtPassword, Qt::Key_Down);
     QTest::keyClick(f->txtPassword, Qt::Key_Down);  // the last name stays chosen
     EXPECT_EQ(f->List1->currentRow(), 1);
+}
+
+// A key meant for the window before (Alt+L, "&List Datafiles") pressed as
+// the log-on comes up is never part of the password; AltGr (Ctrl+Alt)
+// still types its character, and so do plain keys.
+TEST_F(LogonTest, AnAltKeyIsNeverTypedIntoThePassword)
+{
+    auto f = open_form();
+    f->txtPassword->setFocus();
+    ASSERT_TRUE(tarvo::test::has_focus(f->txtPassword));
+    QTest::keyClick(f->txtPassword, Qt::Key_L, Qt::AltModifier);
+    QTest::keyClick(f->txtPassword, Qt::Key_P, Qt::MetaModifier);
+    EXPECT_EQ(f->txtPassword->text(), "");
+    QTest::keyClicks(f->txtPassword, "boss");
+    QTest::keyClick(f->txtPassword, Qt::Key_At, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(f->txtPassword->text(), "boss@");
 }
 
 TEST_F(LogonTest, LogOnLoadsTheWorkOfTheYear)

@@ -240,6 +240,11 @@ void SaleBillForm::Combo_prod_Change()
     line_->lbl_code->clear();
     line_->lbl_qty->clear();
     line_->txt_stk->clear();
+    clear_product_colour();
+}
+
+void SaleBillForm::clear_product_colour()
+{
     if (m_.parts.min_stock) {
         setAutoFillBackground(false);
         setPalette(QPalette());

@@ -184,6 +184,7 @@ public slots:
     void combo_doc_Click();
     void Combo_prod_Click();
     void Combo_prod_Change();
+    void clear_product_colour();  // the screen's colour back from the stock colour a product gave it
     void Combo_prod_GotFocus();
     void g3_RowColChange();
     void chk_sales_Click();
@@ -375,6 +376,8 @@ private:
     QValueAxis* stock_units_ = nullptr;
     KeyTable keys_;
     ListTyping list_typing_;  // typing into a party list chooses by what was typed
+    // Typing into the product list: a name that begins no product chooses none.
+    ListTyping product_typing_ = ListTyping::for_products([this] { Combo_prod_Change(); });
     QWidget* keyed_ = nullptr;  // the control the key press being dispatched came to
     bool rate_unlocked_ = false;  // by the supervisor, for the line being typed
     // The supervisor's last answer to this screen lets the next line's, or

@@ -213,10 +213,10 @@ void SaleBillForm::build_keys()
                 line_->txt_prod->setFocus();
                 return true;
             }
-            return list_typing_.key(line_->Combo_prod, e);
+            return product_typing_.key(line_->Combo_prod, e);
         },
         "\"+\": to the quantity; \".\" with no product: the bar code instead; letters: the first product "
-        "that begins so, spaces included");
+        "that begins so, spaces included, or none");
     on(
         line_->Combo_prod, enter_key,
         [this](QKeyEvent*) {

@@ -264,6 +264,7 @@ void SaleBillForm::reset_product_entry()
     // Nothing of the line just added stays to be taken for the next one.
     for (QLineEdit* e : {line_->txt_prod, line_->txt_sqty, line_->txt_rate, line_->txt_pack}) e->clear();
     line_->lbl_code->clear();
+    clear_product_colour();
     if (p4)
         p4->hide();
     empty_choice_grids();

@@ -552,17 +552,19 @@ void MDIForm1::try_reconnect()
 void MDIForm1::mnu_rel_data_Click()
 {
     const int style = mb_yes_no + mb_critical + mb_default2;
-    if (state_.ask(
-            "THIS ACTION WILL RELEASE ALL LOCKED DATA. ENSURE THAT SOFTWARE IS CLOSED ON OTHER COMPUTERS. "
-            "DATA IS BEING MODIFIED BY ANY USER. VIOLATING THIS WILL LEAD TO INCORRECT RESULTS.  PROCEED?",
-            style, "TARVO : WARNING.") == ans_no)
+    // The release frees only what users with no session hold: the question
+    // says so, and the end names whose data went back and whose stayed.
+    if (state_.ask(release_question, style, "TARVO : WARNING.") == ans_no)
         return;
     if (state_.ask("YOU HAVE SELECTED TO RELEASE DATA.  PROCEED?", style, "TARVO : WARNING.") != ans_yes)
         return;
-    if (release_locked_data(state_.conn, marks_releases_))
-        state_.ask("OPERATION SUCCESSFUL.", mb_information, " TARVO : INFORMATION");
+    ReleaseReport report;
+    if (release_locked_data(state_.conn, marks_releases_, &report))
+        state_.ask((report.released.isEmpty() ? QString() : QString("OPERATION SUCCESSFUL.\n")) +
+                       release_words(report),
+                   mb_information, " TARVO : INFORMATION");
     else
-        state_.ask("ERRORS WERE ENCOUNTERED DURING THE PROCESS. RETRY AGAIN", mb_critical,
+        state_.ask("ERRORS WERE ENCOUNTERED DURING THE PROCESS. RETRY AGAIN\n" + release_words(report), mb_critical,
                    " TARVO : FAILURE.  OPERATION INCOMPLETE.");
 }
 

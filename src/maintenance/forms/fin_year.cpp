@@ -201,32 +201,23 @@ void fin_year::Command1_Click()
     if (r.created) {
         show_status("NEW FILE " + roll.next.name + " CREATED", -1);
         if (!r.unfinished.isEmpty())
-            state_.ask("NEW FILE " + roll.next.name + " CREATED. " + r.unfinished_step + " WAS NOT DONE" +
-                           (r.server_lost ? QStringLiteral(": THE DATA SERVER COULD NOT BE REACHED") : QString()) +
-                           ". START THE PROGRAM AGAIN ON THE SERVER'S COMPUTER, WHICH FINISHES IT.\n\n" +
-                           r.unfinished,
-                       mb_exclamation, "TARVO");
+            state_.ask(roll_over_unfinished_words(r), mb_exclamation, "TARVO");
         state_.ask("NEW FILE CREATED. EXIT FROM SOFTWARE.", mb_ok, QString());
         return;
     }
     if (r.outcome_unknown) {
         show_status("NEW FILE " + roll.next.name + " MAY HAVE BEEN CREATED", -1);
-        RichTextBox1->setPlainText(r.error);
-        state_.ask("THE DATA SERVER WENT AWAY AS NEW FILE " + roll.next.name +
-                       " WAS SAVED: IT MAY HAVE BEEN CREATED. START THE PROGRAM AGAIN ON THE SERVER'S COMPUTER "
-                       "AND LIST THE DATA FILES: " + roll.next.name + " IS LISTED WHEN IT WAS CREATED.\n\n" +
-                       r.error,
-                   mb_critical, "TARVO");
+        const QString words = "THE DATA SERVER WENT AWAY AS NEW FILE " + roll.next.name +
+                              " WAS SAVED: IT MAY HAVE BEEN CREATED. START THE PROGRAM AGAIN ON THE SERVER'S "
+                              "COMPUTER AND LIST THE DATA FILES: " + roll.next.name +
+                              " IS LISTED WHEN IT WAS CREATED.";
+        RichTextBox1->setPlainText(words);
+        state_.ask(words, mb_critical, "TARVO");
         return;
     }
     show_status("NEW FILE NOT CREATED", -1);
-    RichTextBox1->setPlainText(r.differences.isEmpty() ? r.error : r.differences.join('\n'));
-    QString reason = r.error;
-    if (!r.differences.isEmpty()) {
-        reason = "THE NEW FILE DOES NOT AGREE WITH THIS ONE:\n" + r.differences.mid(0, 10).join('\n');
-        if (r.differences.size() > 10)
-            reason += QString("\n… AND %1 MORE.").arg(r.differences.size() - 10);
-    }
+    const QString reason = roll_over_failure_words(r);
+    RichTextBox1->setPlainText(r.differences.isEmpty() ? reason : r.differences.join('\n'));
     state_.ask("NEW FILE NOT CREATED.\n\n" + reason, mb_critical, "TARVO");
 }
 

@@ -4,6 +4,7 @@
 #include "core/master_pattern.h"
 #include "core/program_log.h"
 #include "screen_kit/desk.h"
+#include "screen_kit/list_typing.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -42,6 +43,7 @@ public:
         if (index.column() != col_product)
             return QStyledItemDelegate::createEditor(parent, option, index);
         auto* list = new QComboBox(parent);
+        list->setView(new ProductListView(list));
         for (const masters::ListEntry& e : products_) list->addItem(e.text, e.key);
         list->setCurrentIndex(-1);
         return list;

@@ -68,6 +68,11 @@ void ProductSearchList::list(Db& db, const QString& typed, long man)
         g->show();
     }
     g->setUpdatesEnabled(true);
+    // An empty list is not left standing over the screen's message line,
+    // which then says that nothing begins so (hidden while its updates are
+    // off, it left its picture on the screen).
+    if (found.empty())
+        g->hide();
 }
 
 void ProductSearchList::place_under(const QLineEdit* field)

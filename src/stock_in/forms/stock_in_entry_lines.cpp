@@ -11,9 +11,11 @@
 #include "line_entry.h"
 #include "previous_purchases.h"
 #include "product_search_list.h"
+#include "screen_kit/list_typing.h"
 #include "stock_in/figures.h"
 #include "stock_in/stock_in_data.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -66,6 +68,13 @@ void StockInEntryForm::txt_product_Change()
         line_->txt_pack->clear();
         return;
     }
+    // A name typed anew names no product until one is taken from the list:
+    // nothing of the product before stays to be added under it.
+    if (product_tag() != 0) {
+        set_product_tag(0);
+        line_->combo_mrp->clear();
+        line_->txt_pack->clear();
+    }
     list_matching_products();
     search_->place_under(line_->txt_product);
 }
@@ -79,11 +88,20 @@ void StockInEntryForm::list_matching_products()
 void StockInEntryForm::take_highlighted_product()
 {
     const std::optional<ProductSearchList::Pick> pick = search_->highlighted();
+    if (!pick && search_->armed() && product_tag() == 0 && line_->txt_product->text().trimmed().size() >= 3) {
+        // A typed name that begins no product takes none, and says so.
+        line_->lbl_msg->setText(ListTyping::not_in_list(line_->txt_product->text().trimmed()));
+        QApplication::beep();
+        line_->txt_product->selectAll();
+        return;
+    }
     if (!pick) {
         focus_next(line_->txt_product, true);
         return;
     }
     const long mcode = pick->mcode;
+    if (line_->lbl_msg->text().startsWith(ListTyping::not_in_list(QString())))
+        line_->lbl_msg->clear();
     if (const std::optional<long> rack = product_rack(state_.conn, mcode))
         choose_by_data(line_->combo_rak, *rack, false);
     line_->combo_mrp->clear();
