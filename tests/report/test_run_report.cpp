@@ -660,6 +660,28 @@ TEST_F(report_run, TheProgressDialogGivesTheKeyboardBack)
     EXPECT_TRUE(tarvo::test::has_focus(box));
 }
 
+// Two reports at once after each other (the bill, then its credit note),
+// each dialog gone before its own showing reached the window system: the
+// window that asked is the active one after both, the keyboard where it was.
+TEST_F(report_run, TheKeyboardComesBackAfterTwoReportsInARow)
+{
+    QWidget window;
+    auto* box = new QLineEdit(&window);
+    window.show();
+    ASSERT_TRUE(tarvo::test::is_active_window(&window));
+    box->setFocus();
+    ASSERT_TRUE(tarvo::test::has_focus(box));
+    const ProgressSource dialogs = report_progress_dialogs(0);
+    for (int report = 0; report < 2; ++report) {
+        std::unique_ptr<ReportProgress> p = dialogs(state, "Sales");
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(p->step(10, 100));
+        ASSERT_NE(QApplication::activeModalWidget(), nullptr) << "report " << report;
+    }
+    EXPECT_TRUE(tarvo::test::is_active_window(&window));
+    EXPECT_TRUE(tarvo::test::has_focus(box));
+}
+
 // A template of group lines (no detail band) is read grouped, and its rows
 // are then ordered by the group keys and those sort keys that read fields
 // of the row; a sort key built from a formula or a function would no longer

@@ -22,13 +22,21 @@ ReportProgressDialog::ReportProgressDialog(const QString& title, QWidget* parent
 
 ReportProgressDialog::~ReportProgressDialog()
 {
-    const bool shown = dialog_ != nullptr;
+    if (!dialog_)
+        return;
     delete dialog_;
-    // The window the dialog stood over gets the keyboard back: not every
-    // window system gives it back when the modal window goes, and then no
-    // window of the program would be active.
-    if (shown && parent_ && parent_->isVisible() && !QApplication::activeWindow())
-        parent_->activateWindow();
+    // The window that asked gets the keyboard back, at once and for good.
+    // Not every window system gives it back when the modal window goes; and
+    // the dialog's own activation, still queued when a report ends soon
+    // after the dialog showed, would leave no window of the program active
+    // once it arrives. So the window asks to be activated after it, and is
+    // the widgets' active window now: a report that follows at once (the
+    // bill, then its credit note) finds it as the window that asked.
+    if (parent_ && parent_->isVisible()) {
+        QWidget* window = parent_->window();
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+    }
 }
 
 bool ReportProgressDialog::step(int done, int total)
@@ -59,11 +67,13 @@ bool ReportProgressDialog::step(int done, int total)
     return !cancelled_;
 }
 
-std::unique_ptr<ReportProgress> report_progress_dialog(SharedState&, const QString& title)
+ProgressSource report_progress_dialogs(int shown_after_ms)
 {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return nullptr;
-    return std::make_unique<ReportProgressDialog>(title, QApplication::activeWindow());
+    return [shown_after_ms](SharedState&, const QString& title) -> std::unique_ptr<ReportProgress> {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return nullptr;
+        return std::make_unique<ReportProgressDialog>(title, QApplication::activeWindow(), shown_after_ms);
+    };
 }
 
 }  // namespace tarvo
