@@ -259,7 +259,8 @@ TEST_F(SaveForms, TheNextPatientStartsEmptyOnTheCounterBill)
 // Each print shows the report's progress dialog, as a busy machine does:
 // when it goes, the keys are where they were, after the bill and its credit
 // note printed one after the other, after F11 and after a reprint (on the
-// cash bill).
+// cash bill). The keys coming back from the dialog do not bring the screen
+// forward again, which would put them on its product field.
 template <class Form>
 void SaveForms::printing_leaves_the_keys_where_they_were(int op)
 {

@@ -11,6 +11,22 @@ namespace {
 // repaint and a click on Cancel, seldom enough to cost nothing.
 constexpr int events_every_ms = 40;
 
+// Handles the events the window system has sent, the keys and the mouse
+// left for later.
+void settle_windows()
+{
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// The window that asks for a report: the active one, once what the window
+// system has sent (a window given back as another report ended) is taken in.
+QWidget* asking_window()
+{
+    if (!QApplication::activeWindow())
+        settle_windows();
+    return QApplication::activeWindow();
+}
+
 }  // namespace
 
 ReportProgressDialog::ReportProgressDialog(const QString& title, QWidget* parent, int shown_after_ms)
@@ -24,18 +40,19 @@ ReportProgressDialog::~ReportProgressDialog()
 {
     if (!dialog_)
         return;
+    // The window that asked gets the keyboard back before the program goes
+    // on. The window system's news of the dialog (its showing, still queued
+    // when a report ends soon after the dialog showed) is taken in while
+    // the dialog stands, not after it went, when it would take the keys
+    // from every window of the program; and where the window system gives
+    // no window the keys when a modal window goes, the window that asked
+    // asks for them.
+    settle_windows();
     delete dialog_;
-    // The window that asked gets the keyboard back, at once and for good.
-    // Not every window system gives it back when the modal window goes; and
-    // the dialog's own activation, still queued when a report ends soon
-    // after the dialog showed, would leave no window of the program active
-    // once it arrives. So the window asks to be activated after it, and is
-    // the widgets' active window now: a report that follows at once (the
-    // bill, then its credit note) finds it as the window that asked.
-    if (parent_ && parent_->isVisible()) {
-        QWidget* window = parent_->window();
-        window->activateWindow();
-        QApplication::setActiveWindow(window);
+    settle_windows();
+    if (parent_ && parent_->isVisible() && QApplication::activeWindow() != parent_->window()) {
+        parent_->window()->activateWindow();
+        settle_windows();
     }
 }
 
@@ -72,7 +89,7 @@ ProgressSource report_progress_dialogs(int shown_after_ms)
     return [shown_after_ms](SharedState&, const QString& title) -> std::unique_ptr<ReportProgress> {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             return nullptr;
-        return std::make_unique<ReportProgressDialog>(title, QApplication::activeWindow(), shown_after_ms);
+        return std::make_unique<ReportProgressDialog>(title, asking_window(), shown_after_ms);
     };
 }
 
