@@ -901,6 +901,18 @@ QString plan_parts(const BackupRead& read, const RestorePlan& plan, const Restor
     return {};
 }
 
+// Whether the session `o` still answers: a session of the same server lost
+// while it does was ended alone, not with its server.
+bool still_answers(Db& o)
+{
+    try {
+        o.scalar("select 1");
+        return true;
+    } catch (const DbError&) {
+        return false;  // gone with the server: the failure thrown says so
+    }
+}
+
 // What the loading of the rows leaves for the restore's transaction.
 struct Loaded {
     std::vector<DroppedIndex> keys;  // of tables without rows, not made again yet
@@ -1237,10 +1249,12 @@ Loaded load_restored_rows(Db& o, const ConnParams& owner, const QString& file, c
     for (std::thread& t : loaders) t.join();
     // A refusal names the table it met, whatever other sessions began
     // since (a row the server refused is told at its COPY's end, a key
-    // twice when the key is made, an index when it is built); a server
-    // lost, met by every session, the step told last.
+    // twice when the key is made, an index when it is built); so does a
+    // session lost while the server stays (ended by somebody): its table's
+    // rows were lost. A server lost, met by every session, the step told
+    // last.
     if (failure && status && !failed_table.isEmpty() && failure->message() != QLatin1String(reading_failed) &&
-        !failure->connection_lost())
+        (!failure->connection_lost() || still_answers(o)))
         status("RESTORING " + failed_table.toUpper());
     if (failure)
         throw *failure;
