@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -903,6 +904,18 @@ QString plan_parts(const BackupRead& read, const RestorePlan& plan, const Restor
     return {};
 }
 
+// Whether the session `o` still answers: a session of the same server lost
+// while it does was ended alone, not with its server.
+bool still_answers(Db& o)
+{
+    try {
+        o.scalar("select 1");
+        return true;
+    } catch (const DbError&) {
+        return false;  // gone with the server: the failure thrown says so
+    }
+}
+
 // What the loading of the rows leaves for the restore's transaction.
 struct Loaded {
     std::vector<DroppedIndex> keys;  // of tables without rows, not made again yet
@@ -921,333 +934,433 @@ struct LoadWork {
     QString table;                          // keys: of a table loaded in shares
 };
 
-// The data file whose schema is committed, still marked unfinished and the
-// restore's, loaded on sessions of the owner's log-on (`owner`) side by
-// side, as many as `restore_sessions`: on `o`, in a transaction of its own,
-// the rows of the schema's own making taken out and the keys and indexes
-// dropped; then each part of the rows, the largest first, on the next
-// session free, in a transaction of its own, written past the triggers,
-// with its table's keys made again after them: the keys stand when its rows
-// are committed. A table loaded in shares (`plan_parts`) has its shares on
-// sessions side by side, each in a transaction of its own, and its keys
-// made in one more once every share is committed, ahead of the indexes
-// and summaries ready by then. Each session checks its rows as
-// `write_rows` does. A table's indexes are built as soon as its rows are
-// committed, beside the rows of the tables still loading; once every part
-// is committed each kept summary is made what the rows give, side by side
-// too: one the backup gave (`plan.summaries_taken`) is compared with the
-// rows due and written anew only where it differs, any other written
-// anew, with its keys, before its indexes are built. Of the work ready,
-// the rows go first, then the summaries (a grouping of a whole table takes
-// longer than any index build), then the indexes of the largest tables,
-// the trigram ones of a table first, then the widest. The sessions' words
-// are told by `status` on the caller's thread, one table begun at a time: a
-// table's word is told before its COPY is begun, and the next once the
-// server took it or refused it. The first failure stops every session at
-// the end of the work it has under way; it is thrown once all of them
-// ended.
-Loaded load_restored_rows(Db& o, const ConnParams& owner, const QString& file, const RestorePlan& plan,
-                          std::vector<LoadPart>& parts, const std::function<void(const QString&)>& status)
-{
-    Loaded loaded;
+// The data file made ready for the backup's rows, on `o` in a transaction
+// of its own: the rows of the schema's own making taken out (the program's
+// tables hold the backup's rows alone) and the keys and indexes dropped.
+// Returns what was dropped, and the columns of each table as they stand.
+struct EmptiedFile {
     Dropped dropped;
     QHash<QString, QSet<QString>> columns_of;
-    QHash<QString, qint64> size_of;
+};
+
+EmptiedFile empty_for_rows(Db& o)
+{
+    EmptiedFile emptied;
     o.begin();
-    {
-        // The program's tables hold the backup's rows alone: none of those
-        // the schema writes into a new data file.
-        QStringList all;
-        for (const QString& t : program_table_names())
-            if (t != "tarvo_schema" &&
-                o.scalar("select pg_catalog.to_regclass(?) is not null", {"public." + quote_identifier(t)})
-                    .toBool())
-                all << "public." + quote_identifier(t);
-        if (!all.isEmpty())
-            o.run_sql("truncate " + all.join(", "));
-        dropped = drop_keys_and_indexes(o);
-        for (const QVariantMap& c : o.rows("select c.relname::text as t, a.attname::text as col "
-                                           "from pg_catalog.pg_attribute a join pg_catalog.pg_class c "
-                                           "on c.oid = a.attrelid where c.relnamespace = "
-                                           "'public'::pg_catalog.regnamespace and c.relkind = 'r' "
-                                           "and a.attnum > 0 and not a.attisdropped"))
-            columns_of[c.value("t").toString()].insert(c.value("col").toString());
-    }
+    QStringList all;
+    for (const QString& t : program_table_names())
+        if (t != "tarvo_schema" &&
+            o.scalar("select pg_catalog.to_regclass(?) is not null", {"public." + quote_identifier(t)}).toBool())
+            all << "public." + quote_identifier(t);
+    if (!all.isEmpty())
+        o.run_sql("truncate " + all.join(", "));
+    emptied.dropped = drop_keys_and_indexes(o);
+    for (const QVariantMap& c : o.rows("select c.relname::text as t, a.attname::text as col "
+                                       "from pg_catalog.pg_attribute a join pg_catalog.pg_class c "
+                                       "on c.oid = a.attrelid where c.relnamespace = "
+                                       "'public'::pg_catalog.regnamespace and c.relkind = 'r' "
+                                       "and a.attnum > 0 and not a.attisdropped"))
+        emptied.columns_of[c.value("t").toString()].insert(c.value("col").toString());
     o.commit();
-    for (const LoadPart& part : parts)
-        if (!part.table.isEmpty())
-            size_of[part.table] += part.size;
+    return emptied;
+}
 
-    std::vector<size_t> order(parts.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return parts[a].size > parts[b].size; });
-    QSet<QString> tables;
-    for (const LoadPart& part : parts) tables.insert(part.table);
-    // A kept summary the backup did not give is written anew into its
-    // table without keys or indexes, its keys made in the same transaction.
-    QSet<QString> written_anew;
-    for (const KeptSummary& k : kept_summaries)
-        if (!plan.summaries_taken.contains(k.table))
-            written_anew.insert(k.table);
-    QHash<QString, QStringList> keys_of;
-    for (const DroppedIndex& k : dropped.keys) {
-        if (tables.contains(k.table) || written_anew.contains(k.table))
-            keys_of[k.table] << k.definition;
-        else
-            loaded.keys.push_back(k);
-    }
-    // Each table's indexes, built once its rows are in; those of a table
-    // without rows at once, of a summary written anew once it is written.
-    QHash<QString, std::vector<DroppedIndex>> held;
-    for (const DroppedIndex& i : dropped.indexes) held[i.table].push_back(i);
+// A session's word for the caller (the table it begins), told before it
+// goes on; throws Stopped where the loading stopped meanwhile.
+struct Stopped {};
+using TellWord = std::function<void(const QString&)>;
 
-    // A session is its thread's own, opened there.
-    const size_t sessions = restore_sessions;
+// The rows of `part` on `s`, in a transaction of their own, past the
+// triggers, checked as `write_rows` checks them; a table of one share gets
+// its keys (`keys`) in the same transaction. `tell` tells the table begun,
+// `began` once the server took its COPY.
+void load_rows(Db& s, const QString& file, LoadPart& part, const RestorePlan& plan,
+               const QHash<QString, QSet<QString>>& columns_of, const QStringList& keys, const TellWord& tell,
+               const std::function<void()>& began, const std::atomic<bool>& stop)
+{
+    s.begin();
+    write_past_triggers(s, [&] {
+        try {
+            part.read = write_rows(s, file, part.list,
+                                   part.table.isEmpty() ? QSet<QString>{} : QSet<QString>{part.table},
+                                   part.table.isEmpty() ? plan.sequences : QSet<QString>{}, columns_of, tell,
+                                   began, stop, part.share, part.shares);
+        } catch (const DbError& e) {
+            if (e.sqlstate() == "XX001")
+                throw DbError("XX001", reading_failed);
+            throw;
+        }
+    });
+    if (part.shares == 1)
+        for (const QString& k : keys) s.run_sql(k);
+    s.commit();
+}
 
-    std::mutex m;                // guards what follows
-    std::condition_variable cv;  // any of it changed
-    size_t next = 0;             // in `order`
-    // The parts and the keys of each table in shares, not yet committed.
-    QHash<QString, int> shares_left;
-    for (const LoadPart& part : parts)
-        if (part.shares > 1)
-            ++shares_left[part.table];
-    size_t parts_left = parts.size() + size_t(shares_left.size());
-    std::vector<LoadWork> ready;       // keys, indexes and summaries that may be begun
-    size_t under_way = 0;              // work begun, not ended
-    size_t running = sessions;
-    std::optional<QString> word;  // a session's word, not yet told
-    std::optional<DbError> failure;
-    std::exception_ptr other_failure;
-    QString failed_table;  // the work's whose failure was the first
-    std::atomic<bool> stop = false;
-    std::mutex beginning;  // held by the session whose table is being begun
-    struct Stopped {};
-    // With `m` held: the indexes of `table` made ready.
-    const auto release_indexes = [&](const QString& table) {
-        for (const DroppedIndex& i : held.take(table))
-            ready.push_back({LoadWork::Kind::index, 0, i, nullptr, size_of.value(table), {}});
-    };
+// The keys of a table loaded in shares, made once every share is in.
+void make_keys(Db& s, const QStringList& keys)
+{
+    s.begin();
+    for (const QString& k : keys) s.run_sql(k);
+    s.commit();
+}
+
+// A kept summary made what the rows give: one the backup gave (`taken`)
+// compared with the rows due and written anew only where it differs, any
+// other written anew, with its keys (`keys`).
+void make_summary(Db& s, const KeptSummary& k, bool taken, const QStringList& keys)
+{
+    s.begin();
+    if (!taken || s.scalar(kept_summary_drift_count(k)).toLongLong() != 0)
+        s.scalar(QString("select public.%1()").arg(k.refill));
+    if (!taken)
+        for (const QString& key : keys) s.run_sql(key);
+    s.commit();
+}
+
+// The weight of work made ready: the heaviest is begun first.
+auto work_weight(const LoadWork& w)
+{
+    return std::tuple(w.kind == LoadWork::Kind::keys      ? 2
+                      : w.kind == LoadWork::Kind::summary ? 1
+                                                          : 0,
+                      w.size, w.index.definition.contains(" USING gin ") ? 1 : 0, w.index.definition.size());
+}
+
+// The order of the loading's work, shared by its sessions: each part of
+// the rows, the largest first; then, of the work made ready as the rows
+// come in, the keys of a table loaded in shares once every share is in,
+// the summaries once every table's rows are in (a grouping of a whole
+// table takes longer than any index build), then the indexes of the
+// largest tables, the trigram ones of a table first, then the widest. A
+// table's indexes are ready once its rows and keys are in; those of a
+// table without rows at once; those of a summary written anew once it is
+// written. The sessions' words wait here to be told on the caller's
+// thread, one table begun at a time; the first failure stops every
+// session at the end of the work it has under way.
+class LoadSchedule {
+public:
+    LoadSchedule(const std::vector<LoadPart>& parts, const Dropped& dropped, const RestorePlan& plan,
+                 std::vector<DroppedIndex>& keys_left)
+        : parts_(parts)
     {
-        // The tables without rows, but for the summaries written anew.
+        order_.resize(parts.size());
+        for (size_t i = 0; i < order_.size(); ++i) order_[i] = i;
+        std::stable_sort(order_.begin(), order_.end(),
+                         [&](size_t a, size_t b) { return parts[a].size > parts[b].size; });
+        QSet<QString> tables;
+        for (const LoadPart& part : parts) {
+            tables.insert(part.table);
+            if (!part.table.isEmpty())
+                size_of_[part.table] += part.size;
+            if (part.shares > 1)
+                ++shares_left_[part.table];
+        }
+        // A kept summary the backup did not give is written anew into its
+        // table without keys or indexes, its keys made in the same
+        // transaction.
+        for (const KeptSummary& k : kept_summaries)
+            if (!plan.summaries_taken.contains(k.table))
+                written_anew_.insert(k.table);
+        for (const DroppedIndex& k : dropped.keys) {
+            if (tables.contains(k.table) || written_anew_.contains(k.table))
+                keys_of_[k.table] << k.definition;
+            else
+                keys_left.push_back(k);
+        }
+        for (const DroppedIndex& i : dropped.indexes) held_[i.table].push_back(i);
+        parts_left_ = parts.size() + size_t(shares_left_.size());
         QStringList empty;
-        for (auto at = held.cbegin(); at != held.cend(); ++at)
-            if (!tables.contains(at.key()) && !written_anew.contains(at.key()))
+        for (auto at = held_.cbegin(); at != held_.cend(); ++at)
+            if (!tables.contains(at.key()) && !written_anew_.contains(at.key()))
                 empty << at.key();
         for (const QString& t : empty) release_indexes(t);
+        if (parts_left_ == 0)
+            release_summaries();
     }
-    // With `m` held: every table's rows are in, and the checking begins;
-    // its word is told by the caller's thread, no session waiting on it.
-    const auto release_summaries = [&] {
-        for (const KeptSummary& k : kept_summaries)
-            ready.push_back({LoadWork::Kind::summary, 0, {}, &k, size_of.value(k.rows), {}});
-        word = QStringLiteral("CHECKING NEW FILE");
-    };
-    if (parts_left == 0)
-        release_summaries();
-    const auto weight = [](const LoadWork& w) {
-        return std::tuple(w.kind == LoadWork::Kind::keys      ? 2
-                          : w.kind == LoadWork::Kind::summary ? 1
-                                                              : 0,
-                          w.size, w.index.definition.contains(" USING gin ") ? 1 : 0,
-                          w.index.definition.size());
-    };
-    const auto failed = [&](const std::optional<DbError>& e, const QString& table) {
-        std::lock_guard<std::mutex> lock(m);
-        if (!failure && !other_failure) {
-            if (e)
-                failure = e;
-            else
-                other_failure = std::current_exception();
-            failed_table = table;
-        }
-        stop = true;
-        cv.notify_all();
-    };
-    // The keys of `table` made again on `s`, in its transaction.
-    const auto make_keys = [&](Db& s, const QString& table) {
-        for (const QString& k : keys_of.value(table)) s.run_sql(k);
-    };
-    // The rows of part `p` on `s`, in a transaction of their own; `begun`
-    // is taken while the table is being begun.
-    const auto load_part = [&](Db& s, size_t p, std::unique_lock<std::mutex>& begun) {
-        LoadPart& part = parts[p];
-        const auto tell = [&](const QString& text) {
-            begun.lock();
-            std::unique_lock<std::mutex> lock(m);
-            if (stop)
-                throw Stopped{};
-            word = text;
-            cv.notify_all();
-            cv.wait(lock, [&] { return !word || stop; });
-            if (stop)
-                throw Stopped{};
-        };
-        s.begin();
-        write_past_triggers(s, [&] {
-            try {
-                part.read = write_rows(
-                    s, file, part.list, part.table.isEmpty() ? QSet<QString>{} : QSet<QString>{part.table},
-                    part.table.isEmpty() ? plan.sequences : QSet<QString>{}, columns_of, tell,
-                    [&] {
-                        if (begun.owns_lock())
-                            begun.unlock();
-                    },
-                    stop, part.share, part.shares);
-            } catch (const DbError& e) {
-                if (e.sqlstate() == "XX001")
-                    throw DbError("XX001", reading_failed);
-                throw;
-            }
-        });
-        if (part.shares == 1)
-            make_keys(s, part.table);
-        s.commit();
-    };
-    // A kept summary made what the rows give on `s`: the backup's kept rows
-    // compared with those due, and written anew where they differ; one the
-    // backup did not give written anew, with its keys.
-    const auto make_summary = [&](Db& s, const KeptSummary& k) {
-        s.begin();
-        const bool taken = plan.summaries_taken.contains(k.table);
-        if (!taken || s.scalar(kept_summary_drift_count(k)).toLongLong() != 0)
-            s.scalar(QString("select public.%1()").arg(k.refill));
-        if (!taken)
-            make_keys(s, QString::fromLatin1(k.table));
-        s.commit();
-    };
-    const auto load = [&] {
-        std::optional<Db> session;
-        try {
-            session = Db::open(owner);
-            // The data file's schema is the program's, made by the restore.
-            session->run_sql("set search_path = public, pg_catalog");
-        } catch (const DbError& e) {
-            failed(e, {});
-        } catch (...) {
-            failed(std::nullopt, {});
-        }
-        for (; session;) {
-            Db& s = *session;
-            LoadWork w;
-            {
-                std::unique_lock<std::mutex> lock(m);
-                cv.wait(lock, [&] { return stop || next < order.size() || !ready.empty() || under_way == 0; });
-                if (stop || (next == order.size() && ready.empty()))
-                    break;
-                if (next < order.size()) {
-                    w.part = order[next++];
-                } else {
-                    const auto best = std::max_element(
-                        ready.begin(), ready.end(),
-                        [&](const LoadWork& a, const LoadWork& b) { return weight(a) < weight(b); });
-                    w = *best;
-                    ready.erase(best);
-                }
-                ++under_way;
-            }
-            // A kept summary's failure is the checking's, told as its step.
-            const QString table = w.kind == LoadWork::Kind::rows    ? parts[w.part].table
-                                  : w.kind == LoadWork::Kind::index ? w.index.table
-                                                                    : w.table;
-            bool done = false;
-            // Released once the table's COPY was taken or refused, and the
-            // refusal recorded.
-            std::unique_lock<std::mutex> begun(beginning, std::defer_lock);
-            try {
-                if (w.kind == LoadWork::Kind::rows)
-                    load_part(s, w.part, begun);
-                else if (w.kind == LoadWork::Kind::index)
-                    s.run_sql(w.index.definition);
-                else if (w.kind == LoadWork::Kind::keys) {
-                    s.begin();
-                    make_keys(s, w.table);
-                    s.commit();
-                } else
-                    make_summary(s, *w.summary);
-                done = true;
-            } catch (const Stopped&) {
-            } catch (const DbError& e) {
-                failed(e, table);
-            } catch (...) {
-                failed(std::nullopt, table);
-            }
-            if (begun.owns_lock())
-                begun.unlock();
-            std::lock_guard<std::mutex> lock(m);
-            --under_way;
-            if (done) {
-                const bool in_rows = w.kind == LoadWork::Kind::rows || w.kind == LoadWork::Kind::keys;
-                const bool a_share = w.kind == LoadWork::Kind::rows && parts[w.part].shares > 1;
-                // A table's rows and keys are in: its indexes may be built.
-                if (a_share && --shares_left[table] == 0)
-                    ready.push_back({LoadWork::Kind::keys, 0, {}, nullptr, 0, table});
-                else if (in_rows && !a_share && !written_anew.contains(table))
-                    release_indexes(table);
-                if (in_rows && --parts_left == 0)
-                    release_summaries();
-                if (w.kind == LoadWork::Kind::summary)
-                    release_indexes(QString::fromLatin1(w.summary->table));
-            }
-            cv.notify_all();
-            if (!done)
-                break;
-        }
-        std::lock_guard<std::mutex> lock(m);
-        --running;
-        cv.notify_all();
-    };
-    std::vector<std::thread> loaders;
-    for (size_t i = 0; i < sessions; ++i) {
-        try {
-            loaders.emplace_back(load);
-        } catch (...) {
-            // No thread to be had: the sessions begun stop, and the
-            // restore fails.
-            {
-                std::lock_guard<std::mutex> lock(m);
-                running -= sessions - i;
-            }
-            failed(std::nullopt, {});
-            break;
-        }
-    }
+
+    QStringList keys_of(const QString& table) const { return keys_of_.value(table); }
+    const std::atomic<bool>& stopped() const { return stop_; }
+
+    // The next work for a session, waiting until some is ready; none once
+    // all is done or the loading stopped.
+    std::optional<LoadWork> take()
     {
-        std::unique_lock<std::mutex> lock(m);
+        std::unique_lock<std::mutex> lock(m_);
+        cv_.wait(lock, [&] { return stop_ || next_ < order_.size() || !ready_.empty() || under_way_ == 0; });
+        if (stop_ || (next_ == order_.size() && ready_.empty()))
+            return std::nullopt;
+        LoadWork w;
+        if (next_ < order_.size()) {
+            w.part = order_[next_++];
+        } else {
+            const auto best = std::max_element(ready_.begin(), ready_.end(), [](const LoadWork& a, const LoadWork& b) {
+                return work_weight(a) < work_weight(b);
+            });
+            w = *best;
+            ready_.erase(best);
+        }
+        ++under_way_;
+        return w;
+    }
+
+    // `w` ended, done or not: what its end makes ready.
+    void ended(const LoadWork& w, bool done)
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        --under_way_;
+        if (done) {
+            const QString table = table_of(w);
+            const bool in_rows = w.kind == LoadWork::Kind::rows || w.kind == LoadWork::Kind::keys;
+            const bool a_share = w.kind == LoadWork::Kind::rows && parts_[w.part].shares > 1;
+            if (a_share && --shares_left_[table] == 0)
+                ready_.push_back({LoadWork::Kind::keys, 0, {}, nullptr, 0, table});
+            else if (in_rows && !a_share && !written_anew_.contains(table))
+                release_indexes(table);
+            if (in_rows && --parts_left_ == 0)
+                release_summaries();
+            if (w.kind == LoadWork::Kind::summary)
+                release_indexes(QString::fromLatin1(w.summary->table));
+        }
+        cv_.notify_all();
+    }
+
+    // The table a failure of `w` names; none for a kept summary, whose
+    // failure is the checking's, told as its step.
+    QString table_of(const LoadWork& w) const
+    {
+        return w.kind == LoadWork::Kind::rows    ? parts_[w.part].table
+               : w.kind == LoadWork::Kind::index ? w.index.table
+                                                 : w.table;
+    }
+
+    // A session's word, told on the caller's thread before the session goes
+    // on; `begun` is taken first, and held while the table is being begun.
+    void tell(const QString& text, std::unique_lock<std::mutex>& begun)
+    {
+        begun.lock();
+        std::unique_lock<std::mutex> lock(m_);
+        if (stop_)
+            throw Stopped{};
+        word_ = text;
+        cv_.notify_all();
+        cv_.wait(lock, [&] { return !word_ || stop_; });
+        if (stop_)
+            throw Stopped{};
+    }
+    std::unique_lock<std::mutex> beginning() { return std::unique_lock<std::mutex>(beginning_, std::defer_lock); }
+
+    // The first failure is kept (`e`, or the exception being handled), with
+    // the table of the work it ended; every session stops.
+    void failed(const std::optional<DbError>& e, const QString& table)
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        if (!failure_ && !other_failure_) {
+            if (e)
+                failure_ = e;
+            else
+                other_failure_ = std::current_exception();
+            failed_table_ = table;
+        }
+        stop_ = true;
+        cv_.notify_all();
+    }
+
+    void session_began()
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        ++running_;
+    }
+    void session_ended()
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        --running_;
+        cv_.notify_all();
+    }
+
+    // On the caller's thread: the sessions' words told by `status` until
+    // every session ended.
+    void tell_words(const std::function<void(const QString&)>& status)
+    {
+        std::unique_lock<std::mutex> lock(m_);
         for (;;) {
-            cv.wait(lock, [&] { return word || running == 0; });
-            if (!word)
+            cv_.wait(lock, [&] { return word_ || running_ == 0; });
+            if (!word_)
                 break;
-            if (!stop && status) {
-                const QString text = *word;
+            if (!stop_ && status) {
+                const QString text = *word_;
                 lock.unlock();
                 try {
                     status(text);
                 } catch (...) {
                     lock.lock();
-                    word.reset();
+                    word_.reset();
                     lock.unlock();
                     failed(std::nullopt, {});
                 }
                 lock.lock();
             }
-            word.reset();
-            cv.notify_all();
+            word_.reset();
+            cv_.notify_all();
         }
     }
+
+    // Once every session ended.
+    const std::optional<DbError>& failure() const { return failure_; }
+    std::exception_ptr other_failure() const { return other_failure_; }
+    const QString& failed_table() const { return failed_table_; }
+
+private:
+    // With `m_` held: the indexes of `table` made ready.
+    void release_indexes(const QString& table)
+    {
+        for (const DroppedIndex& i : held_.take(table))
+            ready_.push_back({LoadWork::Kind::index, 0, i, nullptr, size_of_.value(table), {}});
+    }
+    // With `m_` held: every table's rows are in, and the checking begins.
+    void release_summaries()
+    {
+        for (const KeptSummary& k : kept_summaries)
+            ready_.push_back({LoadWork::Kind::summary, 0, {}, &k, size_of_.value(k.rows), {}});
+        word_ = QStringLiteral("CHECKING NEW FILE");
+    }
+
+    const std::vector<LoadPart>& parts_;
+    std::vector<size_t> order_;
+    QHash<QString, qint64> size_of_;
+    QSet<QString> written_anew_;
+    QHash<QString, QStringList> keys_of_;
+
+    std::mutex m_;                // guards what follows
+    std::condition_variable cv_;  // any of it changed
+    size_t next_ = 0;             // in `order_`
+    QHash<QString, int> shares_left_;  // of each table in shares, not yet committed
+    size_t parts_left_ = 0;            // parts, and keys of tables in shares, not yet committed
+    QHash<QString, std::vector<DroppedIndex>> held_;  // indexes not ready yet, by table
+    std::vector<LoadWork> ready_;  // keys, indexes and summaries that may be begun
+    size_t under_way_ = 0;         // work begun, not ended
+    size_t running_ = 0;           // sessions
+    std::optional<QString> word_;  // a session's word, not yet told
+    std::optional<DbError> failure_;
+    std::exception_ptr other_failure_;
+    QString failed_table_;  // the work's whose failure was the first
+    std::atomic<bool> stop_ = false;
+    std::mutex beginning_;  // held by the session whose table is being begun
+};
+
+// One session of the loading, opened on its own thread with the owner's
+// log-on: it takes work from `schedule` until none is left or the loading
+// stopped.
+void load_on_session(LoadSchedule& schedule, const ConnParams& owner, const QString& file,
+                     std::vector<LoadPart>& parts, const RestorePlan& plan,
+                     const QHash<QString, QSet<QString>>& columns_of)
+{
+    std::optional<Db> session;
+    try {
+        session = Db::open(owner);
+        // The data file's schema is the program's, made by the restore.
+        session->run_sql("set search_path = public, pg_catalog");
+    } catch (const DbError& e) {
+        schedule.failed(e, {});
+    } catch (...) {
+        schedule.failed(std::nullopt, {});
+    }
+    while (session) {
+        const std::optional<LoadWork> work = schedule.take();
+        if (!work)
+            break;
+        const LoadWork& w = *work;
+        Db& s = *session;
+        const QString table = schedule.table_of(w);
+        bool done = false;
+        // Released once the table's COPY was taken or refused, and the
+        // refusal recorded.
+        std::unique_lock<std::mutex> begun = schedule.beginning();
+        try {
+            if (w.kind == LoadWork::Kind::rows) {
+                load_rows(
+                    s, file, parts[w.part], plan, columns_of, schedule.keys_of(table),
+                    [&](const QString& text) { schedule.tell(text, begun); },
+                    [&] {
+                        if (begun.owns_lock())
+                            begun.unlock();
+                    },
+                    schedule.stopped());
+            } else if (w.kind == LoadWork::Kind::index) {
+                s.run_sql(w.index.definition);
+            } else if (w.kind == LoadWork::Kind::keys) {
+                make_keys(s, schedule.keys_of(table));
+            } else {
+                const QString summary = QString::fromLatin1(w.summary->table);
+                make_summary(s, *w.summary, plan.summaries_taken.contains(summary), schedule.keys_of(summary));
+            }
+            done = true;
+        } catch (const Stopped&) {
+        } catch (const DbError& e) {
+            schedule.failed(e, table);
+        } catch (...) {
+            schedule.failed(std::nullopt, table);
+        }
+        if (begun.owns_lock())
+            begun.unlock();
+        schedule.ended(w, done);
+        if (!done)
+            break;
+    }
+    schedule.session_ended();
+}
+
+// The data file whose schema is committed, still marked unfinished and the
+// restore's, loaded on sessions of the owner's log-on (`owner`) side by
+// side, as many as `restore_sessions`: emptied on `o` (`empty_for_rows`);
+// then each part of the rows on the next session free, in a transaction of
+// its own, with its table's keys made again after them: the keys stand
+// when its rows are committed. A table loaded in shares (`plan_parts`) has
+// its shares on sessions side by side, each in a transaction of its own,
+// and its keys made in one more once every share is committed. A table's
+// indexes are built as soon as its rows are committed, beside the rows of
+// the tables still loading; once every part is committed each kept summary
+// is made what the rows give (`make_summary`) before its indexes are
+// built; the order is `LoadSchedule`'s. The sessions' words are told by
+// `status` on the caller's thread, one table begun at a time: a table's
+// word is told before its COPY is begun, and the next once the server took
+// it or refused it. The first failure stops every session at the end of
+// the work it has under way; it is thrown once all of them ended.
+Loaded load_restored_rows(Db& o, const ConnParams& owner, const QString& file, const RestorePlan& plan,
+                          std::vector<LoadPart>& parts, const std::function<void(const QString&)>& status)
+{
+    const EmptiedFile emptied = empty_for_rows(o);
+    Loaded loaded;
+    LoadSchedule schedule(parts, emptied.dropped, plan, loaded.keys);
+    std::vector<std::thread> loaders;
+    for (int i = 0; i < restore_sessions; ++i) {
+        try {
+            schedule.session_began();
+            loaders.emplace_back(load_on_session, std::ref(schedule), std::cref(owner), std::cref(file),
+                                 std::ref(parts), std::cref(plan), std::cref(emptied.columns_of));
+        } catch (...) {
+            // No thread to be had: the sessions begun stop, and the
+            // restore fails.
+            schedule.session_ended();
+            schedule.failed(std::nullopt, {});
+            break;
+        }
+    }
+    schedule.tell_words(status);
     for (std::thread& t : loaders) t.join();
+    const std::optional<DbError>& failure = schedule.failure();
     // A refusal names the table it met, whatever other sessions began
     // since (a row the server refused is told at its COPY's end, a key
-    // twice when the key is made, an index when it is built); a server
-    // lost, met by every session, the step told last.
-    if (failure && status && !failed_table.isEmpty() && failure->message() != QLatin1String(reading_failed) &&
-        !failure->connection_lost())
-        status("RESTORING " + failed_table.toUpper());
+    // twice when the key is made, an index when it is built); so does a
+    // session lost while the server stays (ended by somebody): its table's
+    // rows were lost. A server lost, met by every session, the step told
+    // last.
+    if (failure && status && !schedule.failed_table().isEmpty() &&
+        failure->message() != QLatin1String(reading_failed) && (!failure->connection_lost() || still_answers(o)))
+        status("RESTORING " + schedule.failed_table().toUpper());
     if (failure)
         throw *failure;
-    if (other_failure)
-        std::rethrow_exception(other_failure);
+    if (schedule.other_failure())
+        std::rethrow_exception(schedule.other_failure());
     for (const LoadPart& part : parts) loaded.left_out_columns << part.read.left_out_columns;
     loaded.left_out_columns.removeDuplicates();
     return loaded;

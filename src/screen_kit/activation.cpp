@@ -1,10 +1,12 @@
 #include "activation.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QObject>
 #include <QWidget>
+#include <utility>
 
 namespace tarvo {
 
@@ -24,8 +26,14 @@ protected:
         if (watched != form_)
             return false;
         auto* frame = qobject_cast<QMdiSubWindow*>(form_->parentWidget());
-        if (e->type() == QEvent::WindowActivate && !frame) {
-            step_();
+        if (e->type() == QEvent::WindowDeactivate && !frame) {
+            // The keys go to a box or a report's progress over the program:
+            // when they come back the screen has not come forward, as its
+            // frame on the desk is not activated again either.
+            lent_ = QApplication::activeModalWidget() && QApplication::activeModalWidget() != form_;
+        } else if (e->type() == QEvent::WindowActivate && !frame) {
+            if (!std::exchange(lent_, false))
+                step_();
         } else if (e->type() == QEvent::Show && frame && !hooked_ && frame->mdiArea()) {
             // The frame exists once the desk has taken the screen in.
             hooked_ = true;
@@ -43,6 +51,7 @@ private:
     QWidget* form_;
     std::function<void()> step_;
     bool hooked_ = false;
+    bool lent_ = false;  // the window lost the keys to a modal window
 };
 
 }  // namespace

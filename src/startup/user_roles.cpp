@@ -659,8 +659,9 @@ StrayTableLook::StrayTableLook(const ServerAccess& access) : access_(access)
             for (const StrayLook& look : look_for_stray_tables(access.data_file_server(), names))
                 if (!look.passed)
                     found.insert(look.name, look.found);
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
             // the list looks for itself
+            log_passed_over("looking for tables of no program in the data files", e);
         }
         return found;
     });

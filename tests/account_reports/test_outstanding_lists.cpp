@@ -44,6 +44,7 @@ TEST_F(OutstandingLists, PayablesDueByADateAreTheOpenCreditBills)
     EXPECT_EQ(template_relative_path(plan.run), "acc_rpts/payable_group_S.rpt");
     const ReportResult due = print(plan);
     EXPECT_EQ(due.records, 1) << "the purchase, not the receipt's settlement";
+    ASSERT_TRUE(due.document);
     EXPECT_TRUE(due.document->plain_text().contains("160.60"));
     EXPECT_NEAR(previews.requests().back().page_mm.height(), 101.6, 0.5);
     EXPECT_EQ(previews.requests().back().zoom, 114);
@@ -75,6 +76,7 @@ TEST_F(OutstandingLists, ReceivablesByBillDateByDaysOverdueOrAll)
     EXPECT_EQ(all.run.selection, "({outstandings.dr_amt}>0) and ({outstandings.adj_no}=0)");
     const ReportResult every = print(all);
     EXPECT_EQ(every.records, 2);
+    ASSERT_TRUE(every.document);
     EXPECT_TRUE(every.document->plain_text().contains("504.00"))
         << "the summary's one line: 400.00 and 104.00";
     EXPECT_NEAR(previews.requests().back().page_mm.height(), 101.6, 0.5) << "party-wise: 8 x 4";

@@ -392,12 +392,16 @@ TEST_F(BillSave, TwoNewBillsOfOneProvisionalNumberSaveAtOnce)
 }
 
 // Two workstations save 100 bills each, every pair of SAVEs at the same
-// time: each pair begins while another session holds the counters' row and
-// is let go together. Every number from 120 on is issued once, each bill's
-// lines under one number and one voucher number, no voucher number on two
-// bills.
+// time: each pair begins while another session holds the counters' row,
+// both SAVEs are seen waiting for it, and they are let go together. Each
+// workstation sells products of its own, so that neither waits for the
+// other before the numbers. Every number from 120 on is issued once, each
+// bill's lines under one number and one voucher number, no voucher number
+// on two bills.
 TEST_F(BillSave, TwoWorkstationsNeverShareOrSkipANumber)
 {
+    add_product(db(), {.mcode = 9, .name = "Dolo 650", .man = 1, .rack = 4, .group = 3});
+    add_product(db(), {.mcode = 10, .name = "O'Brien's Syrup", .packing = 1, .man = 1, .rack = 4, .group = 3});
     const ConnParams p = file.params();
     std::vector<QString> failures(2);
     const auto desk = [](int i) { return QString(i == 0 ? "first" : "second"); };
@@ -407,8 +411,8 @@ TEST_F(BillSave, TwoWorkstationsNeverShareOrSkipANumber)
         for (int i = 0; i < 2; ++i)
             steps.push_back({desk(i), [&, i](Db& own) {
                                  const int user = 5 + i;
-                                 drafts[i] = {write_draft(own, {.user = user, .slot = 1, .mcode = 7}),
-                                              write_draft(own, {.user = user, .slot = 1, .mcode = 8})};
+                                 drafts[i] = {write_draft(own, {.user = user, .slot = 1, .mcode = 7 + 2 * i}),
+                                              write_draft(own, {.user = user, .slot = 1, .mcode = 8 + 2 * i})};
                              }});
         steps.push_back({"holder", "begin"});
         steps.push_back({"holder", "select 1 from sequences for update"});
@@ -420,7 +424,7 @@ TEST_F(BillSave, TwoWorkstationsNeverShareOrSkipANumber)
                                  if (!save_bill(own, cashbill_member(), r).ok)
                                      failures[size_t(i)] = "a SAVE failed";
                              },
-                             i == 0 ? blocks("holder") : blocks()});
+                             blocks("holder")});
         steps.push_back({desk(0), tarvo::test::StillBlocked{"holder"}});
         steps.push_back({"holder", "commit"});
     }

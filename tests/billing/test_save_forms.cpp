@@ -15,6 +15,7 @@
 #include "stock_in/screen_support.h"
 #include "support/cut_text.h"
 #include "support/focus.h"
+#include "support/progress_shown.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -167,6 +168,8 @@ protected:
 
     template <class Form>
     void prints_what_the_screen_said_with_a_return();
+    template <class Form>
+    void printing_leaves_the_keys_where_they_were(int op);
 
     PrintToFiles printers;
     PreviewModeSource previous_mode_;
@@ -251,6 +254,52 @@ TEST_F(SaveForms, TheNextPatientStartsEmptyOnTheCashBill)
 TEST_F(SaveForms, TheNextPatientStartsEmptyOnTheCounterBill)
 {
     next_patient_starts_empty<counter>(1, "40", "counter_no");
+}
+
+// Each print shows the report's progress dialog, as a busy machine does:
+// when it goes, the keys are where they were, after the bill and its credit
+// note printed one after the other, after F11 and after a reprint (on the
+// cash bill). The keys coming back from the dialog do not bring the screen
+// forward again, which would put them on its product field.
+template <class Form>
+void SaveForms::printing_leaves_the_keys_where_they_were(int op)
+{
+    state.cur_user_id = 1;
+    write_bill(op);
+    auto f = open<Form>();
+    save(f.get(), ans_yes);
+    tarvo::test::ProgressShownAtOnce slow;
+
+    f->line_entry().Combo_prod->setFocus();
+    msg.expect("PRINT CREDIT NOTE?", ans_yes);
+    f->cmd_print->click();
+    EXPECT_TRUE(has_focus(f->line_entry().Combo_prod)) << "PRINT, the bill and its credit note";
+
+    f->line_entry().Combo_prod->setFocus();
+    msg.expect("PRINT CREDIT NOTE?", ans_no);
+    key(f->line_entry().Combo_prod, Qt::Key_F11);
+    EXPECT_TRUE(has_focus(f->line_entry().Combo_prod)) << "F11, the bill alone";
+
+    if (f->Command9) {  // the counter bill has no reprint
+        ASSERT_EQ(f->g2->rowCount(), 1);
+        f->txt_mod_no->setText(cell(f->g2, 0, 0));
+        f->txt_mod_no->setFocus();
+        f->Command9->click();
+        EXPECT_TRUE(has_focus(f->txt_mod_no)) << "the reprint";
+    }
+    EXPECT_EQ(job_texts().size(), f->Command9 ? 4u : 3u);
+    tarvo::test::expect_boxes_done(msg);
+    f->bill_slots() = BillSlots{};
+}
+
+TEST_F(SaveForms, PrintingOnTheCashBillLeavesTheKeysWhereTheyWere)
+{
+    printing_leaves_the_keys_where_they_were<cashbill>(2);
+}
+
+TEST_F(SaveForms, PrintingOnTheCounterBillLeavesTheKeysWhereTheyWere)
+{
+    printing_leaves_the_keys_where_they_were<counter>(1);
 }
 
 // A printed bill with a return: its payable is the screen's (the bill's

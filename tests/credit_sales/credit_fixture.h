@@ -50,7 +50,8 @@ protected:
     {
         d.op = 3;
         d.slot = slot;
-        d.mcode = 7;
+        if (d.mcode == 0)
+            d.mcode = 7;
         d.qty = qty;
         d.rate = rate;
         d.disc = disc;

@@ -9,6 +9,7 @@
 #include "credit_sales/daily_vouchers.h"
 #include "data_check/data_file_check.h"
 #include "maintenance/stock_repairs.h"
+#include "support/sessions.h"
 #include "vouchers/members.h"
 #include "vouchers/voucher_lines.h"
 
@@ -543,21 +544,31 @@ TEST_F(CreditSave, ABillOpenedForModificationIsClaimedOnceAndPostedAgain)
     EXPECT_EQ(day_book(9000), "501>2 27.00, 501>12 1.35, 501>4 35.00");
 }
 
-// Both SAVEs have begun, and wait for the counters' row another session
-// holds; let go together, each takes the next numbers.
+// Both SAVEs have begun, each of its own product (so that neither waits
+// for the other before the numbers), and both are seen waiting for the
+// counters' row another session holds; let go together, each takes the
+// next numbers.
 TEST_F(CreditSave, TwoWorkstationsSavingAtOnceTakeNextNumbers)
 {
     const std::vector<billing::SaveRequest> requests = {
         credit_request(2, two_classes()),
-        credit_request(1, {credit_line(1, 1, "10", "0", "0", {.user = 6})}, {}, 6)};
+        credit_request(1, {credit_line(1, 1, "10", "0", "0", {.user = 6, .mcode = 8})}, {}, 6)};
     Db holder = file.open_another();
     holder.begin();
     holder.run_sql("select 1 from sequences for update");
     std::vector<SaveOutcome> outcomes(2);
-    tarvo::test::workstations_released_together(2, file.params(), db(), holder, [&](Db& own, int i) {
-        outcomes[size_t(i)] = save_bill(own, credit(), requests[size_t(i)]);
-        return true;
-    });
+    std::vector<tarvo::test::Step> steps;
+    const auto desk = [](int i) { return "desk " + QString::number(i + 1); };
+    for (int i = 0; i < 2; ++i)
+        steps.push_back({desk(i),
+                         [&, i](Db& own) { outcomes[size_t(i)] = save_bill(own, credit(), requests[size_t(i)]); },
+                         tarvo::test::blocks("holder")});
+    steps.push_back({desk(0), tarvo::test::StillBlocked{"holder"}});
+    steps.push_back({"holder", [](Db& h) { h.commit(); }});
+    EXPECT_TRUE(tarvo::test::run_steps(db(),
+                                       {tarvo::test::beside("holder", holder), tarvo::test::on(desk(0), file.params()),
+                                        tarvo::test::on(desk(1), file.params())},
+                                       steps));
     ASSERT_TRUE(outcomes[0].ok && outcomes[1].ok);
     EXPECT_EQ(std::min(outcomes[0].bill.bill_no, outcomes[1].bill.bill_no), 60);
     EXPECT_EQ(std::max(outcomes[0].bill.bill_no, outcomes[1].bill.bill_no), 61);

@@ -10,6 +10,7 @@
 #include "screen_kit/click_label.h"
 #include "stock_in/screen_support.h"
 #include "support/focus.h"
+#include "support/progress_shown.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -333,6 +334,7 @@ TEST_F(CreditSaveForm, TheCreditNoteSavedAndPrinted)
                      "bills_code = 9001 and unsaved = 2 and modify = 0"),
               1);
 
+    tarvo::test::ProgressShownAtOnce slow;
     msg.expect("PRINT CREDIT NOTE?", ans_yes);
     key(f->line_entry().Combo_prod, Qt::Key_F11);
     msg.expect("PRINT CREDIT NOTE?", ans_no);

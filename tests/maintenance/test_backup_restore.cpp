@@ -26,7 +26,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
+#include <thread>
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -858,4 +862,80 @@ TEST_F(BackupRestoreTest, AnIndexTheRowsRefuseFailsTheRestoreByItsTableAndLeaves
     EXPECT_EQ(admin.scalar("select string_agg(rolname, ', ') from pg_roles where rolname like ?", {"%@" + name})
                   .toString(),
               QString());
+}
+
+// The session loading the bills ends (the server stays up) while other
+// sessions have begun tables after it: the restore fails as a lost server
+// does, naming the bills, whose rows were lost, not the table told last.
+// The bills' keys wait on a lock the test holds, so their session is still
+// at work when it is ended.
+TEST_F(BackupRestoreTest, ASessionLostWhileTheServerStaysNamesItsTable)
+{
+    const QString backup = backup_now();
+    const QString name = restore_name("lost");
+    std::mutex m;
+    std::condition_variable changed;
+    QStringList told;
+    bool held = false;
+    QString ended;  // what the test's session saw, or why it could not
+    std::thread ender;
+    const RestoreResult r = restore_data_file(harness_access(), name, backup, {}, [&](const QString& text) {
+        std::unique_lock<std::mutex> lock(m);
+        told << text;
+        changed.notify_all();
+        if (text != "RESTORING BILLS" || ender.joinable())
+            return;
+        ender = std::thread([&] {
+            const auto tell = [&](const QString& what) {
+                std::lock_guard<std::mutex> lock(m);
+                ended = what;
+                held = true;
+                changed.notify_all();
+            };
+            try {
+                Db s = Db::open(server_params(name));
+                s.begin();
+                s.run_sql("lock table public.bills in access share mode");
+                {
+                    std::lock_guard<std::mutex> lock(m);
+                    held = true;
+                    changed.notify_all();
+                }
+                // The bills' session waiting on the lock, a table begun after them.
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                QVariant pid;
+                for (;;) {
+                    QString last;
+                    {
+                        std::lock_guard<std::mutex> lock(m);
+                        last = told.last();
+                    }
+                    if (last != "RESTORING BILLS" && last.startsWith("RESTORING "))
+                        pid = s.scalar("select pid from pg_stat_activity where datname = ? and "
+                                       "wait_event_type = 'Lock' and query ilike 'alter table public.bills %'",
+                                       {name});
+                    if (pid.isValid() || std::chrono::steady_clock::now() > deadline)
+                        break;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+                if (!pid.isValid())
+                    return tell("no session of the bills waited on the lock after another table was begun");
+                s.scalar("select pg_terminate_backend(?)", {pid});
+                s.rollback();
+                tell("ended");
+            } catch (const DbError& e) {
+                tell(e.message());
+            }
+        });
+        changed.wait(lock, [&] { return held; });
+    });
+    if (ender.joinable())
+        ender.join();
+    EXPECT_EQ(ended, "ended") << told.join(", ").toStdString();
+    EXPECT_EQ(r.outcome, RestoreOutcome::failed);
+    EXPECT_TRUE(r.detail.startsWith("THE DATA SERVER WAS LOST WHILE RESTORING BILLS (BACKUP FILE " +
+                                    QFileInfo(backup).fileName() + ")"))
+        << r.detail.toStdString() << "\n" << told.join(", ").toStdString();
+    Db admin = Db::open(server_params());
+    EXPECT_FALSE(admin.scalar("select 1 from pg_database where datname = ?", {name}).isValid());
 }

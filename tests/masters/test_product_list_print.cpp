@@ -1,5 +1,6 @@
 #include "masters_fixture.h"
 #include "support/focus.h"
+#include "support/progress_shown.h"
 #include "support/source_dir.h"
 
 #include "report/printing.h"
@@ -122,5 +123,26 @@ TEST_F(ProductListPrint, ListFormRefusesAnInvalidCreationDate)
     EXPECT_EQ(printer->jobs().back().page, paper_8x12);
     EXPECT_EQ(state.rpt_date_from, "2011,04,01");
     EXPECT_TRUE(state.rpt_window_options.has_group_tree);
+    f->close();
+}
+
+// Each print shows the report's progress dialog, as a busy machine does:
+// when it goes, the list's screen is the active window again and the keys
+// are where they were, print after print.
+TEST_F(ProductListPrint, PrintingLeavesTheKeysWhereTheyWere)
+{
+    auto* f = new prod_list(state);
+    show_active(f);
+    tarvo::test::ProgressShownAtOnce slow;
+    f->Optprt->setChecked(true);
+    f->Combo1->setCurrentIndex(0);
+    for (QRadioButton* arrangement : {f->Option1, f->Option2, f->Option3}) {
+        arrangement->setChecked(true);
+        arrangement->setFocus();
+        const size_t before = printer->jobs().size();
+        f->Command1->click();
+        EXPECT_EQ(printer->jobs().size(), before + 1) << arrangement->objectName().toStdString();
+        EXPECT_TRUE(tarvo::test::has_focus(arrangement));
+    }
     f->close();
 }

@@ -642,7 +642,8 @@ TEST_F(report_run, TheProgressDialogCancels)
 }
 
 // Once the dialog goes, the window it stood over is the active one again,
-// the keyboard where it was.
+// the keyboard where it was: after a dialog that took the keys, and after
+// two reports in a row.
 TEST_F(report_run, TheProgressDialogGivesTheKeyboardBack)
 {
     QWidget window;
@@ -656,6 +657,19 @@ TEST_F(report_run, TheProgressDialogGivesTheKeyboardBack)
         EXPECT_TRUE(p.step(10, 100));
         ASSERT_NE(p.dialog(), nullptr);
         EXPECT_TRUE(tarvo::test::is_active_window(p.dialog()));
+    }
+    EXPECT_TRUE(tarvo::test::is_active_window(&window));
+    EXPECT_TRUE(tarvo::test::has_focus(box));
+
+    // Two reports at once after each other (the bill, then its credit
+    // note), each dialog gone before its own showing reached the window
+    // system: the window that asked is the active one after both.
+    const ProgressSource dialogs = report_progress_dialogs(0);
+    for (int report = 0; report < 2; ++report) {
+        std::unique_ptr<ReportProgress> p = dialogs(state, "Sales");
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(p->step(10, 100));
+        ASSERT_NE(QApplication::activeModalWidget(), nullptr) << "report " << report;
     }
     EXPECT_TRUE(tarvo::test::is_active_window(&window));
     EXPECT_TRUE(tarvo::test::has_focus(box));

@@ -47,6 +47,12 @@ protected:
             for (const QString& l : r.document->plain_text().split('\n')) out << l.simplified();
         return out;
     }
+    // The document's text for a failure's message; a report that made none
+    // says why instead.
+    static std::string text_of(const ReportResult& r)
+    {
+        return r.document ? text_of(r) : "no document: " + r.error.toStdString();
+    }
     static bool has_line(const ReportResult& r, const QString& text)
     {
         return lines(r).contains(text.simplified());
@@ -105,12 +111,12 @@ TEST_F(StockStatements, StockAsOnADay)
         const ReportResult r = show(as_on(k.day));
         EXPECT_EQ(rows_of(db(), "stk_rpt"), k.rows) << k.day.toStdString();
         EXPECT_TRUE(lines(r).contains(k.value)) << k.day.toStdString() << "\n"
-                                                << r.document->plain_text().toStdString();
+                                                << text_of(r);
     }
     const ReportResult r = show(as_on("03/03/26"));
     EXPECT_TRUE(has_line(r,
         "Alphabetical Shelf Stock  As On 03/03/26. Stock Value Based On Landed Cost ( Tax Not Included ). "))
-        << r.document->plain_text().toStdString();
+        << text_of(r);
     ASSERT_EQ(previews_.requests().size(), 5u);
     EXPECT_FALSE(previews_.requests().back().options.has_group_tree);
     EXPECT_EQ(previews_.requests().back().page_mm, QSizeF(215.6, 304.8));
@@ -149,7 +155,7 @@ TEST_F(StockStatements, ABillHeldOpenCountsAsSaved)
         const ReportResult r = show(as_on(k.day));
         EXPECT_EQ(rows_of(db(), "stk_rpt"), k.rows) << k.day.toStdString();
         EXPECT_TRUE(lines(r).contains(k.value)) << k.day.toStdString() << "\n"
-                                                << r.document->plain_text().toStdString();
+                                                << text_of(r);
         BankCriteria bank;
         bank.as_on_text = k.day;
         bank.percent_text = "10";
@@ -189,8 +195,8 @@ TEST_F(StockStatements, AsOnADayValuesEachBatchAtItsFullCost)
     const ReportResult year_end = show(as_on("31/03/26"));
     EXPECT_EQ(Money::from_variant(db().scalar("select l_cost_no_tax from stk_rpt where sqty = 70")), cost);
     // 8 x 8.00 + 10 x 5.00 + 70 x 8.889 (seven packs of ten)
-    EXPECT_TRUE(lines(now).contains("736.23")) << now.document->plain_text().toStdString();
-    EXPECT_TRUE(lines(year_end).contains("736.23")) << year_end.document->plain_text().toStdString();
+    EXPECT_TRUE(lines(now).contains("736.23")) << text_of(now);
+    EXPECT_TRUE(lines(year_end).contains("736.23")) << text_of(year_end);
 
     BankCriteria bank;
     bank.as_on_text = "31/03/26";
@@ -340,8 +346,8 @@ TEST_F(StockStatements, AThresholdKeepsTheGroupsWhoseSumMeetsIt)
         c.basis = k.basis;
         const ReportResult r = show(plan_current_stock(c, false));
         const std::string what = std::string(k.cmp) + " " + k.typed;
-        EXPECT_EQ(lines(r).contains("P"), k.p) << what << "\n" << r.document->plain_text().toStdString();
-        EXPECT_EQ(lines(r).contains("Q"), k.q) << what << "\n" << r.document->plain_text().toStdString();
+        EXPECT_EQ(lines(r).contains("P"), k.p) << what << "\n" << text_of(r);
+        EXPECT_EQ(lines(r).contains("Q"), k.q) << what << "\n" << text_of(r);
     }
 }
 
@@ -497,6 +503,7 @@ TEST_F(StockStatements, RefreshOfAnOlderPreviewShowsItsOwnDay)
         SCOPED_TRACE(c.what);
         const ReportResult first = show(c.earlier);
         ASSERT_GT(first.records, 0);
+        ASSERT_TRUE(first.document);
         const PreviewRequest earlier = previews_.requests().back();
         EXPECT_EQ(show(c.later).records, 0);  // nothing in stock on 30/09/25
         ASSERT_TRUE(earlier.refresh);
@@ -580,7 +587,7 @@ TEST_F(StockStatements, BillwiseProfits)
     EXPECT_TRUE(has_line(r, "Billwise Profits From 01/03/26 To 06/03/26."));
     for (const char* figure : {"50.00", "28.50", "20.00", "98.50", "40.00", "24.00", "16.00", "80.00", "10.00",
                                "4.50", "4.00", "18.50"})
-        EXPECT_TRUE(lines(r).contains(figure)) << figure << "\n" << r.document->plain_text().toStdString();
+        EXPECT_TRUE(lines(r).contains(figure)) << figure << "\n" << text_of(r);
     EXPECT_EQ(r.records, 3);
     c.to_text = "07/03/26";
     r = show(plan_profits(c, state.fin_yr_start, state.fin_yr_end));
@@ -623,19 +630,19 @@ TEST_F(StockStatements, ProductSales)
     EXPECT_EQ(r.records, 3);
     // P's cash 5, credit 3 (50.00 + 28.50) and counter 2 units.
     const QStringList march_sales = {"P 10 10 98.50", "Grand Total : 10 98.50"};
-    EXPECT_EQ(product_lines(r), march_sales) << r.document->plain_text().toStdString();
+    EXPECT_EQ(product_lines(r), march_sales) << text_of(r);
     c.to_text = "07/03/26";
     r = show(plan_product_sales(c));
     EXPECT_EQ(r.records, 3);
     EXPECT_EQ(product_lines(r), march_sales) << "the debit note of 07/03 is no sale\n"
-                                             << r.document->plain_text().toStdString();
+                                             << text_of(r);
 
     c.to_text = "31/03/26";
     c.doctor = {true, false, "DR. O'NEIL", 0};
     r = show(plan_product_sales(c));
     EXPECT_EQ(r.records, 1);
     EXPECT_EQ(product_lines(r), (QStringList{"Q 10 1 6.00", "Grand Total : 1 6.00"}))
-        << r.document->plain_text().toStdString();
+        << text_of(r);
     EXPECT_TRUE(has_line(r, "Sales - Productwise Summary, Prescribed By Dr DR. O'NEIL,From 01/03/26 To 31/03/26"));
 }
 

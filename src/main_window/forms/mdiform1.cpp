@@ -192,8 +192,11 @@ MDIForm1::MDIForm1(SharedState& state, QWidget* parent)
             const ServerAccess access = server_access(state_.app_path, state_.db_server, state_.db_port);
             keep_listing_role(access);
             secure_held_data_files(access);
-        } catch (const std::exception&) {
-            // tried again in a minute
+            upkeep_tries_.succeeded();
+        } catch (const DbError& e) {
+            upkeep_tries_.failed(e);  // tried again in a minute
+        } catch (const std::exception& e) {
+            qCWarning(log_area()).noquote() << "the server's upkeep passed over" << e.what();
         }
     });
     if (is_this_workstation(state_.db_server))

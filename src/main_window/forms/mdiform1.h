@@ -188,6 +188,7 @@ private:
     // Only the first failed try and the success are logged.
     RepeatedTry reconnect_tries_{"reaching the data server again"};
     QTimer* listing_keeper_;
+    RepeatedTry upkeep_tries_{"the server's upkeep"};
 };
 
 }  // namespace tarvo

@@ -497,7 +497,7 @@ void install_report_preview()
 {
     set_preview_opener(open_report_preview);
     set_preview_mode_source(main_window_preview_mode);
-    set_progress_source(report_progress_dialog);
+    set_progress_source(report_progress_dialogs());
 }
 
 }  // namespace tarvo

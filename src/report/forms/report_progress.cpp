@@ -11,6 +11,22 @@ namespace {
 // repaint and a click on Cancel, seldom enough to cost nothing.
 constexpr int events_every_ms = 40;
 
+// Handles the events the window system has sent, the keys and the mouse
+// left for later.
+void settle_windows()
+{
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// The window that asks for a report: the active one, once what the window
+// system has sent (a window given back as another report ended) is taken in.
+QWidget* asking_window()
+{
+    if (!QApplication::activeWindow())
+        settle_windows();
+    return QApplication::activeWindow();
+}
+
 }  // namespace
 
 ReportProgressDialog::ReportProgressDialog(const QString& title, QWidget* parent, int shown_after_ms)
@@ -22,13 +38,22 @@ ReportProgressDialog::ReportProgressDialog(const QString& title, QWidget* parent
 
 ReportProgressDialog::~ReportProgressDialog()
 {
-    const bool shown = dialog_ != nullptr;
+    if (!dialog_)
+        return;
+    // The window that asked gets the keyboard back before the program goes
+    // on. The window system's news of the dialog (its showing, still queued
+    // when a report ends soon after the dialog showed) is taken in while
+    // the dialog stands, not after it went, when it would take the keys
+    // from every window of the program; and where the window system gives
+    // no window the keys when a modal window goes, the window that asked
+    // asks for them.
+    settle_windows();
     delete dialog_;
-    // The window the dialog stood over gets the keyboard back: not every
-    // window system gives it back when the modal window goes, and then no
-    // window of the program would be active.
-    if (shown && parent_ && parent_->isVisible() && !QApplication::activeWindow())
-        parent_->activateWindow();
+    settle_windows();
+    if (parent_ && parent_->isVisible() && QApplication::activeWindow() != parent_->window()) {
+        parent_->window()->activateWindow();
+        settle_windows();
+    }
 }
 
 bool ReportProgressDialog::step(int done, int total)
@@ -59,11 +84,13 @@ bool ReportProgressDialog::step(int done, int total)
     return !cancelled_;
 }
 
-std::unique_ptr<ReportProgress> report_progress_dialog(SharedState&, const QString& title)
+ProgressSource report_progress_dialogs(int shown_after_ms)
 {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return nullptr;
-    return std::make_unique<ReportProgressDialog>(title, QApplication::activeWindow());
+    return [shown_after_ms](SharedState&, const QString& title) -> std::unique_ptr<ReportProgress> {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return nullptr;
+        return std::make_unique<ReportProgressDialog>(title, asking_window(), shown_after_ms);
+    };
 }
 
 }  // namespace tarvo

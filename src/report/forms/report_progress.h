@@ -34,7 +34,8 @@ private:
     bool cancelled_ = false;
 };
 
-// The dialog for every report of the program, parented to the active window.
-std::unique_ptr<ReportProgress> report_progress_dialog(SharedState& state, const QString& title);
+// The dialogs of every report of the program, each over the window that
+// asked for the report, shown once the report has run `shown_after_ms`.
+ProgressSource report_progress_dialogs(int shown_after_ms = 500);
 
 }  // namespace tarvo
