@@ -791,7 +791,7 @@ TEST_F(BackupRestoreTest, AUsersAutomaticBackupLeavesOutTheShopsOwnSchemas)
     BackupJob job = make_backup_job(dir.path(), file.name(), clerk.host, clerk.port, clerk.user, clerk.password,
                                     QDateTime::currentDateTime());
     job.args << auto_backup_left_out(session);
-    const ToolResult r = run_pg_tool("pg_dump", job.args, false, clerk.password);
+    const ToolResult r = run_pg_client("pg_dump", job.to, job.args);
     ASSERT_TRUE(r.ok()) << r.output.toStdString();
     const ToolResult listed = run_pg_tool("pg_restore", {"-l", job.file}, false, {});
     EXPECT_FALSE(listed.output.contains("extra")) << listed.output.toStdString();

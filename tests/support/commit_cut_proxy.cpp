@@ -1,5 +1,7 @@
 #include "commit_cut_proxy.h"
 
+#include <map>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -59,6 +61,50 @@ bool take_message(std::string& b, bool startup, std::string& out)
     out = b.substr(0, head + len);
     b.erase(0, head + len);
     return true;
+}
+
+// The text a client's message runs: a statement's own (a query, a Parse,
+// whose text is kept by its name), or a kept statement's, bound by name
+// and run again without its text.
+std::string statement_text(const std::string& m, std::map<std::string, std::string>& parsed)
+{
+    if (m.size() < 6)
+        return m;
+    const size_t start = 5;
+    const auto cstring_at = [&m](size_t at) {
+        const size_t end = m.find('\0', at);
+        return end == std::string::npos ? std::string() : m.substr(at, end - at);
+    };
+    if (m[0] == 'P') {
+        const std::string name = cstring_at(start);
+        const std::string text = cstring_at(start + name.size() + 1);
+        parsed[name] = text;
+        return text;
+    }
+    if (m[0] == 'Q') {
+        // The driver keeps a statement by PREPARE and runs it by EXECUTE.
+        const std::string q = cstring_at(start);
+        const auto word_after = [&q](size_t at) {
+            const size_t end = q.find_first_of(" (", at);
+            return q.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        };
+        if (q.rfind("PREPARE ", 0) == 0) {
+            const std::string name = word_after(8);
+            parsed[name] = q;
+            return q;
+        }
+        if (q.rfind("EXECUTE ", 0) == 0) {
+            const auto at = parsed.find(word_after(8));
+            return at == parsed.end() ? m : at->second;
+        }
+        return m;
+    }
+    if (m[0] == 'B') {
+        const std::string portal = cstring_at(start);
+        const auto at = parsed.find(cstring_at(start + portal.size() + 1));
+        return at == parsed.end() ? m : at->second;
+    }
+    return m;
 }
 
 bool is_commit(const std::string& m)
@@ -223,6 +269,7 @@ void CommitCutProxy::serve(std::shared_ptr<Pair> pair)
     bool passthrough = false;
     bool cutting = false, keep_session = false, client_gone = false;
     std::function<void()> at_answer;  // run at the COMMIT's answer, which ends the connection
+    std::map<std::string, std::string> parsed;  // the statements kept on the connection, by name
     char buf[65536];
     for (;;) {
         pollfd p[2] = {{pair->client, short(client_gone ? 0 : POLLIN), 0}, {pair->server, POLLIN, 0}};
@@ -248,10 +295,11 @@ void CommitCutProxy::serve(std::shared_ptr<Pair> pair)
                         else
                             startup = false;
                     } else {
+                        const std::string text = statement_text(msg, parsed);
                         std::function<void()> act;
                         {
                             std::lock_guard g(m_);
-                            if (!before_text_.empty() && msg.find(before_text_) != std::string::npos) {
+                            if (!before_text_.empty() && text.find(before_text_) != std::string::npos) {
                                 act = std::move(before_act_);
                                 before_text_.clear();
                             }
@@ -265,7 +313,7 @@ void CommitCutProxy::serve(std::shared_ptr<Pair> pair)
                             answer_act_ = nullptr;
                         }
                         if ((is_commit(msg) && cut_this_commit(keep_session)) ||
-                            cut_this_statement(msg, keep_session))
+                            cut_this_statement(text, keep_session))
                             cutting = true;
                     }
                     ok = write_all(pair->server, msg.data(), msg.size());
