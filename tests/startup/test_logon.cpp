@@ -456,7 +456,10 @@ TEST_F(LogonTest, AStartAfterAKilledOneNamesTheDeadProgramsSessionAsFinishing)
     ASSERT_TRUE(killed.waitForStarted());
     Db& o = file.db();
     const auto holder = [&o] {
-        return o.scalar("select l.pid from pg_locks l where l.relation = 'public.super'::regclass "
+        // This data file's lock: every test's data file has its tables
+        // under the same numbers.
+        return o.scalar("select l.pid from pg_locks l join pg_database d on d.oid = l.database "
+                        "where d.datname = current_database() and l.relation = 'public.super'::regclass "
                         "and l.mode = 'ShareRowExclusiveLock' and l.granted and l.pid <> pg_backend_pid()")
             .toInt();
     };
