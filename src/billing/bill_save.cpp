@@ -293,11 +293,7 @@ bool wait_for_flush(Db& db)
         // flushes on a session of its own, and only the mark tells whether
         // the SAVE stands.
         if (!mark.mark.isEmpty())
-            return db
-                .scalar(QString("select public.tarvo_commit_marked(?::uuid, ?::uuid) from (%1) f")
-                            .arg(QLatin1String(flush_commits_sql)),
-                        {mark.conn, mark.mark})
-                .toBool();
+            return flushed_mark_stands(db, mark);
         db.scalar(QLatin1String(flush_commits_sql));
     } catch (const DbError& e) {
         if (e.for_the_user()) {

@@ -779,13 +779,7 @@ CommitFate learn_commit_fate(Db& db, const Db::CommitMark& mark, std::optional<D
                             {mark.lost_pid, mark.lost_start})
                     .toBool();
             if (!lost_session_stands)
-                return asker
-                               .scalar(QString("select public.tarvo_commit_marked(?::uuid, ?::uuid) from (%1) f")
-                                           .arg(QLatin1String(flush_commits_sql)),
-                                       {mark.conn, mark.mark})
-                               .toBool()
-                           ? CommitFate::committed
-                           : CommitFate::not_committed;
+                return flushed_mark_stands(asker, mark) ? CommitFate::committed : CommitFate::not_committed;
         } catch (const DbError& e) {
             if (!e.connection_lost())
                 return CommitFate::unknown;
@@ -804,6 +798,15 @@ DbError commit_unknown(const Db& db)
 }
 
 }  // namespace
+
+bool flushed_mark_stands(Db& asker, const Db::CommitMark& mark)
+{
+    return asker
+        .scalar(QString("select public.tarvo_commit_marked(?::uuid, ?::uuid) from (%1) f")
+                    .arg(QLatin1String(flush_commits_sql)),
+                {mark.conn, mark.mark})
+        .toBool();
+}
 
 bool flush_lost_commit(Db& db)
 {

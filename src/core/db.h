@@ -356,6 +356,11 @@ bool flush_lost_commit(Db& db);
 // without the flush: it writes to the server's log (a message no one
 // reads) and commits with the session's flush.
 inline constexpr const char* flush_commits_sql = "select pg_catalog.pg_logical_emit_message(true, 'tarvo', '')";
+// Puts on disk as flush_commits_sql does and, in the same statement, asks
+// whether `mark` (a transaction's, Db::commit_mark) stands: a mark found is
+// then on disk. `asker` may be another session of the same log-on. Throws
+// DbError.
+bool flushed_mark_stands(Db& asker, const Db::CommitMark& mark);
 
 // What a SAVE that failed with the server's `sqlstate` tells the user: the
 // plain "DATA CAN NOT BE UPDATED. TRY AGAIN.", or, when the server's disk

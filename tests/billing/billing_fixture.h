@@ -3,7 +3,10 @@
 // as ADD leaves them (the user's, by slot, not yet saved).
 #pragma once
 
+#include "billing/bill_save.h"
+#include "billing/bill_slots.h"
 #include "billing/line_pricing.h"
+#include "core/dates.h"
 #include "support/print_values.h"
 #include "support/test_db.h"
 
@@ -131,6 +134,29 @@ inline void write_return(Db& db, long code, int user, long mcode, int units, con
         "values (?, 2, ?, ?, ?, ?, 'R1', '2026-01-01', ?, 10, ?, ?, 50, 0, ?, ?, ?)",
         {qlonglong(code), bills_code == 0 ? 2 : 0, bills_code == 0 ? user : 0, user, qlonglong(mcode), units,
          rate, rate, tax_rate, tax_rate, qlonglong(bills_code)});
+}
+
+// The SAVE a bill screen asks for `slot` as it shows: its lines, for
+// `customer` (the party's boxes "D'Souza"), by `user`. A saved bill opened
+// again keeps its number, voucher and date; a new one is dated `new_day`.
+inline SaveRequest slot_save_request(const BillSlots& bill, int slot, int user, long customer,
+                                     const QString& customer_text, const QDate& new_day)
+{
+    const SlotMark mark = bill.mark(slot);
+    SaveParty party;
+    party.customer_chosen = true;
+    party.cuscode = customer;
+    party.customer_text = customer_text;
+    party.adr1 = "D'Souza";
+    SaveRequest r;
+    r.slot = slot;
+    r.line_codes = bill.codes(slot);
+    r.user_id = user;
+    r.modified = mark.bill_no != 0;
+    r.bill_no = mark.bill_no;
+    r.vno = mark.vno;
+    r.stamp = stamp_values(party, r.modified ? parse_short_date(mark.date) : new_day);
+    return r;
 }
 
 }  // namespace tarvo::billing::test

@@ -190,21 +190,9 @@ protected:
 
     SaveRequest request(Doc d, BillSlots& bill, int slot)
     {
-        const SlotMark mark = bill.mark(slot);
-        SaveParty party;
-        party.customer_chosen = true;
-        party.cuscode = d == Doc::debit_note ? supplier : customer;
-        party.customer_text = d == Doc::debit_note ? "SUN PHARMA DIST" : "D'SOUZA MEDICALS";
-        party.adr1 = "D'Souza";
-        SaveRequest r;
-        r.slot = slot;
-        r.line_codes = bill.codes(slot);
-        r.user_id = super_user;
-        r.modified = mark.bill_no != 0;
-        r.bill_no = mark.bill_no;
-        r.vno = mark.vno;
-        r.stamp = stamp_values(party, r.modified ? parse_short_date(mark.date) : QDate::currentDate());
-        return r;
+        return billing::test::slot_save_request(bill, slot, super_user, d == Doc::debit_note ? supplier : customer,
+                                       d == Doc::debit_note ? "SUN PHARMA DIST" : "D'SOUZA MEDICALS",
+                                       QDate::currentDate());
     }
 
     // The saved lines of document `number` of the member's series, as the

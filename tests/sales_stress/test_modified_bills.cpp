@@ -130,21 +130,8 @@ protected:
     SaveOutcome save(Db& on, const SaleBillMember& m, BillSlots& bill, int slot,
                      const std::vector<long>& returns = {})
     {
-        const SlotMark mark = bill.mark(slot);
-        SaveParty party;
-        party.customer_chosen = true;
-        party.cuscode = 501;
-        party.customer_text = "D'SOUZA MEDICALS";
-        party.adr1 = "D'Souza";
-        SaveRequest r;
-        r.slot = slot;
-        r.line_codes = bill.codes(slot);
-        r.user_id = clerk;
-        r.modified = mark.bill_no != 0;
-        r.bill_no = mark.bill_no;
-        r.vno = mark.vno;
+        SaveRequest r = billing::test::slot_save_request(bill, slot, clerk, 501, "D'SOUZA MEDICALS", today);
         r.return_codes = returns;
-        r.stamp = stamp_values(party, r.modified ? parse_short_date(mark.date) : today);
         const SaveOutcome o = save_bill(on, m, r);
         if (o.ok) {
             for (long code : bill.codes(slot)) bill.remove(code);

@@ -94,20 +94,7 @@ protected:
     // SAVE of the slot for D'Souza Medicals on `day`; a saved slot is emptied.
     long save(const SaleBillMember& m, BillSlots& bill, int slot, const QDate& day)
     {
-        const SlotMark mark = bill.mark(slot);
-        SaveParty party;
-        party.customer_chosen = true;
-        party.cuscode = 90501;
-        party.customer_text = "D'SOUZA MEDICALS";
-        party.adr1 = "D'Souza";
-        SaveRequest r;
-        r.slot = slot;
-        r.line_codes = bill.codes(slot);
-        r.user_id = clerk;
-        r.modified = mark.bill_no != 0;
-        r.bill_no = mark.bill_no;
-        r.vno = mark.vno;
-        r.stamp = stamp_values(party, r.modified ? parse_short_date(mark.date) : day);
+        const SaveRequest r = billing::test::slot_save_request(bill, slot, clerk, 90501, "D'SOUZA MEDICALS", day);
         const SaveOutcome o = save_bill(db(), m, r);
         EXPECT_TRUE(o.ok);
         if (!o.ok)
