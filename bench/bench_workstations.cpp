@@ -16,6 +16,12 @@
 // sessions, the server's `fsync` as it was), so that a run beside it tells
 // what the disk's flush costs each.
 //
+// Beside each figure the bench says how many of the machine's cores its own
+// workstations' threads took while they sold (the process's CPU time over
+// the figure's time), and, from four workstations on, the bills a second
+// against one workstation's of the same run: the ratio is read against the
+// cores left to the server.
+//
 // The bills are taken back afterwards, and the counters set back to where
 // they were, so the data file is left as the figure found it.
 #include "bench_sales.h"
@@ -34,6 +40,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <time.h>
 
 namespace tarvo::bench {
 
@@ -81,6 +88,17 @@ void note_failure(int user, const char* step, const QString& why)
 {
     std::fprintf(stderr, "workstation %d: %s failed: %s\n", user, step, qPrintable(why));
 }
+
+// The CPU seconds this process has used, every thread's.
+double process_cpu_seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// One workstation's bills a second in this run, once measured.
+double one_per_second = 0;
 
 struct Run {
     std::vector<double> save_us;
@@ -269,6 +287,7 @@ void register_workstations()
                 Run run;
                 std::vector<std::thread> threads;
                 const auto start = Clock::now();
+                const double cpu_start = process_cpu_seconds();
                 const auto until = start + std::chrono::milliseconds(qint64(seconds * 1000));
                 WaitSampler waits(env().params);
                 for (int w = 0; w < n; ++w)
@@ -276,6 +295,7 @@ void register_workstations()
                                          std::ref(lock));
                 for (std::thread& t : threads) t.join();
                 run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+                const double client_cores = (process_cpu_seconds() - cpu_start) / run.seconds;
                 waits.stop();
                 if (flushing())
                     set_flush(db, false);
@@ -312,6 +332,15 @@ void register_workstations()
                 std::fprintf(stderr, "%s: %lld bills in %.1f s, %.1f bills/s, %ld failed\n", name.c_str(), saved,
                              run.seconds, per_second, run.failures);
                 std::fprintf(stderr, "%s: waits %s\n", name.c_str(), waits.shares().c_str());
+                const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+                st.counters["client_cores"] = client_cores;
+                std::fprintf(stderr, "%s: the workstations' threads took %.2f of the %u cores, %.2f left\n",
+                             name.c_str(), client_cores, cores, double(cores) - client_cores);
+                if (n == 1)
+                    one_per_second = per_second;
+                else if (one_per_second > 0)
+                    std::fprintf(stderr, "%s: %.2f times one workstation's bills a second\n", name.c_str(),
+                                 per_second / one_per_second);
                 note_line(name + ": " + std::to_string(saved) + " bills, " + std::to_string(per_second) +
                           " bills/s, " + std::to_string(run.failures) + " failed; at work: " + waits.shares());
             }
