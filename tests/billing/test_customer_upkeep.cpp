@@ -84,15 +84,16 @@ TEST_F(Upkeep, AddCustRefusals)
     EXPECT_EQ(db().scalar("select count(*) from ledger_acts").toLongLong(), before);
 }
 
-// Both workstations have begun adding while another session keeps the
-// customers from being written; let go together, each gets a customer of
-// its own.
+// Both workstations have begun adding and wait for the accounts' turn
+// while another session holds it and keeps the customers from being
+// written; let go together, each gets a customer of its own.
 TEST_F(Upkeep, TwoWorkstationsAddingCustomersGetTwoWholeCustomers)
 {
     const std::vector<UpkeepLine> lines[2] = {{line(7, 1)}, {line(8, 1)}};
     const QString names[2] = {"ANU", "BINU"};
     Db holder = file.open_another();
     holder.begin();
+    holder.scalar("select public.tarvo_take_turn('master', pg_catalog.hashtext('ledger_acts'))");
     holder.run_sql("lock table reg_cust in share mode");
     std::array<bool, 2> written{};
     const std::vector<QString> failures =

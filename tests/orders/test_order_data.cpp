@@ -322,12 +322,14 @@ TEST_F(OrderData, FractionalQuantitiesAreRefusedNeverCut)
               "2,3");
 }
 
-// Four workstations save at once, each having begun while another session
-// keeps the orders from being written: each order takes a number of its own.
+// Four workstations save at once, each having begun and waiting for the
+// order numbers' turn while another session holds it and keeps the orders
+// from being written: each order takes a number of its own.
 TEST_F(OrderData, SimultaneousSavesTakeTwoNumbers)
 {
     Db holder = file.open_another();
     holder.begin();
+    holder.scalar("select public.tarvo_take_turn('order_numbers', 0)");
     holder.run_sql("lock table order_tbl in share mode");
     std::vector<int> numbers(4);
     const std::vector<QString> failures =

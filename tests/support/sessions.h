@@ -40,8 +40,10 @@ struct Expect {
 };
 Expect returns();
 Expect fails(const QString& sqlstate);
-// Blocks (waits for a lock, behind the session `behind` where one is named),
-// then returns.
+// Blocks (waits for a lock, behind the session `behind` where one is named:
+// for a lock that session holds, or queued for the same row behind an
+// earlier waiter; never only behind another waiter's own lock), then
+// returns.
 Expect blocks(const QString& behind = {});
 // Returns at once or blocks first: for a step whose path depends on the
 // moment the server takes it, both of which the test accepts.
