@@ -95,16 +95,18 @@ TEST_F(Upkeep, TwoWorkstationsAddingCustomersGetTwoWholeCustomers)
     holder.begin();
     holder.scalar("select public.tarvo_take_turn('master', pg_catalog.hashtext('ledger_acts'))");
     holder.run_sql("lock table reg_cust in share mode");
-    std::array<bool, 2> written{};
+    std::array<UpkeepOutcome, 2> added{};
     const std::vector<QString> failures =
         tarvo::test::workstations_released_together(2, file.params(), db(), holder, [&](Db& own, int i) {
-            written[size_t(i)] =
-                add_customer_from_bill(own, {false, names[i], "", "", QDate(2025, 6, 3)}, lines[i]).written;
+            added[size_t(i)] = add_customer_from_bill(own, {false, names[i], "", "", QDate(2025, 6, 3)}, lines[i]);
             return true;
         });
     EXPECT_TRUE(failures[0].isEmpty()) << failures[0].toStdString();
     EXPECT_TRUE(failures[1].isEmpty()) << failures[1].toStdString();
-    ASSERT_TRUE(written[0] && written[1]);
+    ASSERT_TRUE(added[0].written && added[1].written);
+    // One after the other at the turn: neither met the other's new code.
+    EXPECT_EQ(added[0].tries, 1);
+    EXPECT_EQ(added[1].tries, 1);
     const std::vector<QVariantMap> rows = db().rows(
         "select r.code, (select count(*) from cust_med m where m.reg_cust_code = r.code) as n from reg_cust "
         "r "
