@@ -568,8 +568,8 @@ TEST_F(CreditSave, TwoWorkstationsSavingAtOnceTakeNextNumbers)
     steps.push_back({desk(0), tarvo::test::StillBlocked{"holder"}});
     steps.push_back({"holder", [](Db& h) { h.commit(); }});
     EXPECT_TRUE(tarvo::test::run_steps(db(),
-                                       {tarvo::test::beside("holder", holder), tarvo::test::on(desk(0), file.params()),
-                                        tarvo::test::on(desk(1), file.params())},
+                                       {tarvo::test::beside("holder", holder), tarvo::test::racing(desk(0), file.params()),
+                                        tarvo::test::racing(desk(1), file.params())},
                                        steps));
     ASSERT_TRUE(outcomes[0].ok && outcomes[1].ok);
     EXPECT_EQ(outcomes[0].tries, 1) << "a lock waited out";

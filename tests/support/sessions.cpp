@@ -53,6 +53,12 @@ Session on(const QString& name, std::function<Db()> open)
     return s;
 }
 
+Session racing(const QString& name, ConnParams params)
+{
+    params.lock_timeout_ms = 0;
+    return on(name, params);
+}
+
 Session beside(const QString& name, Db& held)
 {
     Session s;

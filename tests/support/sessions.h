@@ -73,6 +73,10 @@ struct Session {
 };
 Session on(const QString& name, const ConnParams& params);
 Session on(const QString& name, std::function<Db()> open);
+// A race's workstation: `params` without a lock time-out, so that no
+// workstation goes on by waiting one out (a time-out and the program's
+// retry would hide a wait the table did not foresee; the table fails it).
+Session racing(const QString& name, ConnParams params);
 Session beside(const QString& name, Db& held);
 
 // One row of the table. A statement runs with run_sql ("begin", "commit"

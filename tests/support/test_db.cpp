@@ -269,14 +269,10 @@ std::vector<QString> workstations_released_together(int count, const ConnParams&
 {
     std::vector<QString> failures(size_t(std::max(count, 0)));
     std::vector<Session> sessions{beside("holder", holder)};
-    // No desk waits out a lock time-out: a wait for another desk, which a
-    // time-out and a retry would hide, leaves it there, and the table fails.
-    ConnParams own_params = params;
-    own_params.lock_timeout_ms = 0;
     std::vector<Step> steps;
     const auto desk = [](int i) { return "desk " + QString::number(i + 1); };
     for (int i = 0; i < count; ++i) {
-        sessions.push_back(on(desk(i), own_params));
+        sessions.push_back(racing(desk(i), params));
         steps.push_back({desk(i),
                          [&, i](Db& own) {
                              try {
