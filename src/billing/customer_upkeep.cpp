@@ -66,7 +66,9 @@ UpkeepOutcome add_customer_from_bill(Db& db, const NewCustomer& c, const std::ve
         return told(r.refusal.text, r.refusal.style, r.refusal.title, UpkeepFocus::txt_adr1);
     if (!r.ok())
         return told("ERROR NOT UPDATED", mb_information, "TARVO : REGRET", UpkeepFocus::txt_adr1);
-    return told("CUSTOMER ADDED", mb_ok, {}, UpkeepFocus::stay, true);
+    UpkeepOutcome added = told("CUSTOMER ADDED", mb_ok, {}, UpkeepFocus::stay, true);
+    added.tries = r.tx.tries;
+    return added;
 }
 
 std::optional<UpkeepOutcome> update_products_refusal(bool customer_chosen,

@@ -27,6 +27,7 @@ struct UpkeepOutcome {
     bool written = false;
     EntryBox box;
     UpkeepFocus focus = UpkeepFocus::stay;
+    int tries = 0;  // the saving transactions begun (one, unless one was tried again)
 };
 
 struct NewCustomer {

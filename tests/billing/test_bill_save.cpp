@@ -20,6 +20,7 @@ using namespace tarvo::billing::test;
 using tarvo::test::blocks;
 using tarvo::test::fails;
 using tarvo::test::on;
+using tarvo::test::racing;
 using tarvo::test::run_steps;
 
 const QDate bill_day(2025, 6, 15);
@@ -393,15 +394,20 @@ TEST_F(BillSave, TwoNewBillsOfOneProvisionalNumberSaveAtOnce)
 
 // Two workstations save 100 bills each, every pair of SAVEs at the same
 // time: each pair begins while another session holds the counters' row,
-// both SAVEs are seen waiting for it, and they are let go together. Each
-// workstation sells products of its own, so that neither waits for the
-// other before the numbers. Every number from 120 on is issued once, each
+// both SAVEs are seen waiting for it, and they are let go together, each
+// through at its first try. Each workstation sells products of its own to
+// a patient set of its own, so that neither waits for the other before the
+// numbers (the first SAVE of a new set makes its row, which a second of
+// the same set waits for). Every number from 120 on is issued once, each
 // bill's lines under one number and one voucher number, no voucher number
 // on two bills.
 TEST_F(BillSave, TwoWorkstationsNeverShareOrSkipANumber)
 {
     add_product(db(), {.mcode = 9, .name = "Dolo 650", .man = 1, .rack = 4, .group = 3});
     add_product(db(), {.mcode = 10, .name = "O'Brien's Syrup", .packing = 1, .man = 1, .rack = 4, .group = 3});
+    // The second workstation's customer gives a patient set of his own.
+    SaveParty walk_in;
+    walk_in.adr1 = "D'SOUZA";
     const ConnParams p = file.params();
     std::vector<QString> failures(2);
     const auto desk = [](int i) { return QString(i == 0 ? "first" : "second"); };
@@ -421,14 +427,19 @@ TEST_F(BillSave, TwoWorkstationsNeverShareOrSkipANumber)
                              [&, i](Db& own) {
                                  SaveRequest r = request(1, drafts[i]);
                                  r.user_id = 5 + i;
-                                 if (!save_bill(own, cashbill_member(), r).ok)
+                                 if (i == 1)
+                                     r.stamp = stamp_values(walk_in, bill_day);
+                                 const SaveOutcome o = save_bill(own, cashbill_member(), r);
+                                 if (!o.ok)
                                      failures[size_t(i)] = "a SAVE failed";
+                                 else if (o.tries != 1)
+                                     failures[size_t(i)] = "a SAVE was tried again";
                              },
                              blocks("holder")});
         steps.push_back({desk(0), tarvo::test::StillBlocked{"holder"}});
         steps.push_back({"holder", "commit"});
     }
-    EXPECT_TRUE(run_steps(db(), {on("holder", p), on(desk(0), p), on(desk(1), p)}, steps));
+    EXPECT_TRUE(run_steps(db(), {on("holder", p), racing(desk(0), p), racing(desk(1), p)}, steps));
     EXPECT_TRUE(failures[0].isEmpty()) << failures[0].toStdString();
     EXPECT_TRUE(failures[1].isEmpty()) << failures[1].toStdString();
 

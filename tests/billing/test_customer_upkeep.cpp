@@ -84,26 +84,29 @@ TEST_F(Upkeep, AddCustRefusals)
     EXPECT_EQ(db().scalar("select count(*) from ledger_acts").toLongLong(), before);
 }
 
-// Both workstations have begun adding while another session keeps the
-// customers from being written; let go together, each gets a customer of
-// its own.
+// Both workstations have begun adding and wait for the accounts' turn
+// while another session holds it and keeps the customers from being
+// written; let go together, each gets a customer of its own.
 TEST_F(Upkeep, TwoWorkstationsAddingCustomersGetTwoWholeCustomers)
 {
     const std::vector<UpkeepLine> lines[2] = {{line(7, 1)}, {line(8, 1)}};
     const QString names[2] = {"ANU", "BINU"};
     Db holder = file.open_another();
     holder.begin();
+    holder.scalar("select public.tarvo_take_turn('master', pg_catalog.hashtext('ledger_acts'))");
     holder.run_sql("lock table reg_cust in share mode");
-    std::array<bool, 2> written{};
+    std::array<UpkeepOutcome, 2> added{};
     const std::vector<QString> failures =
         tarvo::test::workstations_released_together(2, file.params(), db(), holder, [&](Db& own, int i) {
-            written[size_t(i)] =
-                add_customer_from_bill(own, {false, names[i], "", "", QDate(2025, 6, 3)}, lines[i]).written;
+            added[size_t(i)] = add_customer_from_bill(own, {false, names[i], "", "", QDate(2025, 6, 3)}, lines[i]);
             return true;
         });
     EXPECT_TRUE(failures[0].isEmpty()) << failures[0].toStdString();
     EXPECT_TRUE(failures[1].isEmpty()) << failures[1].toStdString();
-    ASSERT_TRUE(written[0] && written[1]);
+    ASSERT_TRUE(added[0].written && added[1].written);
+    // One after the other at the turn: neither met the other's new code.
+    EXPECT_EQ(added[0].tries, 1);
+    EXPECT_EQ(added[1].tries, 1);
     const std::vector<QVariantMap> rows = db().rows(
         "select r.code, (select count(*) from cust_med m where m.reg_cust_code = r.code) as n from reg_cust "
         "r "

@@ -544,15 +544,17 @@ TEST_F(CreditSave, ABillOpenedForModificationIsClaimedOnceAndPostedAgain)
     EXPECT_EQ(day_book(9000), "501>2 27.00, 501>12 1.35, 501>4 35.00");
 }
 
-// Both SAVEs have begun, each of its own product (so that neither waits
-// for the other before the numbers), and both are seen waiting for the
-// counters' row another session holds; let go together, each takes the
-// next numbers.
+// Both SAVEs have begun, each of its own product and patient set (so that
+// neither waits for the other before the numbers: the first SAVE of a new
+// set makes its row, which a second of the same set waits for), and both
+// are seen waiting for the counters' row another session holds; let go
+// together, each takes the next numbers at its first try.
 TEST_F(CreditSave, TwoWorkstationsSavingAtOnceTakeNextNumbers)
 {
-    const std::vector<billing::SaveRequest> requests = {
+    std::vector<billing::SaveRequest> requests = {
         credit_request(2, two_classes()),
         credit_request(1, {credit_line(1, 1, "10", "0", "0", {.user = 6, .mcode = 8})}, {}, 6)};
+    requests[1].stamp.cust_adr2 = "NEAR PARK";
     Db holder = file.open_another();
     holder.begin();
     holder.run_sql("select 1 from sequences for update");
@@ -566,10 +568,12 @@ TEST_F(CreditSave, TwoWorkstationsSavingAtOnceTakeNextNumbers)
     steps.push_back({desk(0), tarvo::test::StillBlocked{"holder"}});
     steps.push_back({"holder", [](Db& h) { h.commit(); }});
     EXPECT_TRUE(tarvo::test::run_steps(db(),
-                                       {tarvo::test::beside("holder", holder), tarvo::test::on(desk(0), file.params()),
-                                        tarvo::test::on(desk(1), file.params())},
+                                       {tarvo::test::beside("holder", holder), tarvo::test::racing(desk(0), file.params()),
+                                        tarvo::test::racing(desk(1), file.params())},
                                        steps));
     ASSERT_TRUE(outcomes[0].ok && outcomes[1].ok);
+    EXPECT_EQ(outcomes[0].tries, 1) << "a lock waited out";
+    EXPECT_EQ(outcomes[1].tries, 1) << "a lock waited out";
     EXPECT_EQ(std::min(outcomes[0].bill.bill_no, outcomes[1].bill.bill_no), 60);
     EXPECT_EQ(std::max(outcomes[0].bill.bill_no, outcomes[1].bill.bill_no), 61);
     EXPECT_EQ(std::min(outcomes[0].bill.vno, outcomes[1].bill.vno), 9000);

@@ -123,13 +123,14 @@ TEST_F(DailyVouchers, CreditBillReturnCreditsTheCustomer)
                                        "61 12 501 0.50 7 8 99"}));
 }
 
-// Both workstations are held at the voucher number until each has begun its
-// run, so both runs overlap whatever the timing.
+// Both workstations wait for the day's turn while another session holds it
+// and the voucher number, so both runs overlap whatever the timing.
 TEST_F(DailyVouchers, TwoWorkstationsAtOnceLeaveOneSet)
 {
     const ConnParams params = file.params();
     Db holder = Db::open(params);
     holder.begin();
+    holder.scalar("select public.tarvo_take_turn('day_vouchers', ?::integer)", {int(voucher_day.toJulianDay())});
     holder.scalar("select vno from sequences for update");
     const std::vector<QString> failures = tarvo::test::two_workstations_released_together(
         params, db(), holder, [&](Db& own) { return create_day_vouchers(own, voucher_day, voucher_day, false).ok; });

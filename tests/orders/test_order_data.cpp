@@ -322,22 +322,27 @@ TEST_F(OrderData, FractionalQuantitiesAreRefusedNeverCut)
               "2,3");
 }
 
-// Four workstations save at once, each having begun while another session
-// keeps the orders from being written: each order takes a number of its own.
+// Four workstations save at once, each having begun and waiting for the
+// order numbers' turn while another session holds it and keeps the orders
+// from being written: each order takes a number of its own.
 TEST_F(OrderData, SimultaneousSavesTakeTwoNumbers)
 {
     Db holder = file.open_another();
     holder.begin();
+    holder.scalar("select public.tarvo_take_turn('order_numbers', 0)");
     holder.run_sql("lock table order_tbl in share mode");
-    std::vector<int> numbers(4);
+    std::vector<int> numbers(4), tries(4);
     const std::vector<QString> failures =
         tarvo::test::workstations_released_together(4, file.params(), db(), holder, [&](Db& own, int w) {
             const OrderSheet rows = {line(1, "1"), line(3, "2")};
             const OrderSaved s = save(own, rows);
             numbers[size_t(w)] = s.ord_no;
+            tries[size_t(w)] = s.tx.tries;
             return s.kind == OrderSaved::saved;
         });
     for (const QString& f : failures) EXPECT_TRUE(f.isEmpty()) << f.toStdString();
+    // One after the other at the turn: none met another's number or keys.
+    EXPECT_EQ(tries, (std::vector<int>{1, 1, 1, 1}));
     std::sort(numbers.begin(), numbers.end());
     EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(db().scalar("select count(distinct code) from order_tbl").toInt(), 8);

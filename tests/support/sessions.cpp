@@ -53,6 +53,12 @@ Session on(const QString& name, std::function<Db()> open)
     return s;
 }
 
+Session racing(const QString& name, ConnParams params)
+{
+    params.lock_timeout_ms = 0;
+    return on(name, params);
+}
+
 Session beside(const QString& name, Db& held)
 {
     Session s;
@@ -270,7 +276,8 @@ public:
                     return fail(row,
                                 "the session's step has ended (" + w.outcome() + "): nothing of it waits");
                 if (!seen_blocked(w, still->behind))
-                    return fail(row, "the session's step never waited" + behind_text(still->behind));
+                    return fail(row, "the session's step never waited" + behind_text(still->behind) +
+                                         waits_text(w));
                 continue;
             }
             if (w.running() && !w.wait_done(step_bound))
@@ -303,7 +310,8 @@ public:
                 if (blocked(w, step.expected.behind))
                     break;
                 if (Clock::now() > until)
-                    return fail(row, "neither ended nor blocked" + behind_text(step.expected.behind));
+                    return fail(row, "neither ended nor blocked" + behind_text(step.expected.behind) +
+                                         waits_text(w));
             }
         }
         for (const auto& [name, w] : workers_) {
@@ -354,9 +362,12 @@ private:
     }
 
     // One of the session's backends waits for a lock now, behind the
-    // session `behind` where one is named. Behind is transitive: a second
-    // waiter for a row queues on the first waiter's tuple lock, blocked by
-    // that waiter and only through it by the holder.
+    // session `behind` where one is named: for a lock that session holds,
+    // or queued for the same row behind an earlier waiter (a second waiter
+    // for a row waits for the first waiter's tuple lock, and only through
+    // it for the holder). A wait for a lock that only another waiter holds
+    // (a row it wrote on its way) is not behind the session: the two would
+    // go one after the other, never meet at what the session holds.
     bool blocked(const Worker& w, const QString& behind)
     {
         QVariantList values = own_values(w);
@@ -367,11 +378,12 @@ private:
             const auto b = workers_.find(behind);
             if (b == workers_.end())
                 return false;
-            sql += " and ? in (with recursive chain(pid) as ("
-                   "select unnest(pg_catalog.pg_blocking_pids(a.pid)) "
-                   "union select unnest(pg_catalog.pg_blocking_pids(chain.pid)) from chain) "
-                   "select pid from chain)";
-            values << b->second->pid();
+            sql += " and (? = any(pg_catalog.pg_blocking_pids(a.pid)) or exists ("
+                   "select 1 from pg_catalog.pg_locks l where l.pid = a.pid and not l.granted "
+                   "and l.locktype = 'tuple' and exists (select 1 from "
+                   "pg_catalog.unnest(pg_catalog.pg_blocking_pids(a.pid)) q(pid) "
+                   "where ? = any(pg_catalog.pg_blocking_pids(q.pid)))))";
+            values << b->second->pid() << b->second->pid();
         }
         return watcher_.scalar(sql, values).toInt() > 0;
     }
@@ -395,8 +407,9 @@ private:
     {
         const QVariant what = watcher_.scalar(
             "select string_agg(a.pid || ' ' || coalesce(a.wait_event_type || ':' || a.wait_event, 'running') "
-            "|| "
-            "' behind ' || pg_catalog.pg_blocking_pids(a.pid)::text, '; ') "
+            "|| coalesce(' for ' || (select string_agg(l.locktype || coalesce(' of ' || l.relation::regclass::text, "
+            "''), ', ') from pg_catalog.pg_locks l where l.pid = a.pid and not l.granted), '') "
+            "|| ' behind ' || pg_catalog.pg_blocking_pids(a.pid)::text, '; ') "
             "from pg_catalog.pg_stat_activity a where " +
                 own_backends(w),
             own_values(w));

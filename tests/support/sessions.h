@@ -40,8 +40,10 @@ struct Expect {
 };
 Expect returns();
 Expect fails(const QString& sqlstate);
-// Blocks (waits for a lock, behind the session `behind` where one is named),
-// then returns.
+// Blocks (waits for a lock, behind the session `behind` where one is named:
+// for a lock that session holds, or queued for the same row behind an
+// earlier waiter; never only behind another waiter's own lock), then
+// returns.
 Expect blocks(const QString& behind = {});
 // Returns at once or blocks first: for a step whose path depends on the
 // moment the server takes it, both of which the test accepts.
@@ -71,6 +73,10 @@ struct Session {
 };
 Session on(const QString& name, const ConnParams& params);
 Session on(const QString& name, std::function<Db()> open);
+// A race's workstation: `params` without a lock time-out, so that no
+// workstation goes on by waiting one out (a time-out and the program's
+// retry would hide a wait the table did not foresee; the table fails it).
+Session racing(const QString& name, ConnParams params);
 Session beside(const QString& name, Db& held);
 
 // One row of the table. A statement runs with run_sql ("begin", "commit"

@@ -272,7 +272,7 @@ std::vector<QString> workstations_released_together(int count, const ConnParams&
     std::vector<Step> steps;
     const auto desk = [](int i) { return "desk " + QString::number(i + 1); };
     for (int i = 0; i < count; ++i) {
-        sessions.push_back(on(desk(i), params));
+        sessions.push_back(racing(desk(i), params));
         steps.push_back({desk(i),
                          [&, i](Db& own) {
                              try {
@@ -282,11 +282,12 @@ std::vector<QString> workstations_released_together(int count, const ConnParams&
                                  failures[size_t(i)] = e.sqlstate() + " " + e.message();
                              }
                          },
-                         blocks()});
+                         blocks("holder")});
     }
-    // Every desk's own session must wait at once, or the overlap this
-    // exists for was never tested.
-    for (int i = 0; i + 1 < count; ++i) steps.push_back({desk(i), StillBlocked{}});
+    // Every desk's own session must wait for what the holder holds at once,
+    // or the overlap this exists for was never tested: a desk waiting only
+    // for another desk would go after it, never beside it.
+    for (int i = 0; i + 1 < count; ++i) steps.push_back({desk(i), StillBlocked{"holder"}});
     const auto commit = [](Db& h) {
         if (h.in_transaction())
             h.commit();

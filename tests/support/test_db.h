@@ -68,8 +68,10 @@ void expect_boxes_done(const ScriptedMsgBox& m);
 std::vector<QString> two_workstations_released_together(const ConnParams& params, Db& watcher, Db& holder,
                                                         const std::function<bool(Db&)>& act);
 // The same for `count` workstations, each told its number (0 on): every one
-// waits, behind the holder or behind another of them, before the holder
-// commits. `act` false is a refusal ("refused").
+// waits for what the holder holds (queued for its row behind another of
+// them, at most), never only for another of them, before the holder
+// commits. The workstations' connections have no lock time-out, so that
+// none goes on by waiting one out. `act` false is a refusal ("refused").
 std::vector<QString> workstations_released_together(int count, const ConnParams& params, Db& watcher,
                                                     Db& holder, const std::function<bool(Db&, int)>& act);
 

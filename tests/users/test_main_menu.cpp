@@ -245,14 +245,16 @@ TEST(MenuBinding, UnreadableRowsCloseEveryMenu)
     for (const MenuEntry& m : main_menu()) EXPECT_FALSE(b.states.at(m.name).visible) << m.name.toStdString();
 }
 
-// Both workstations hold their keeping of the rows open while another
-// session keeps `protect` from being written: once let go, the second keeps
+// Both workstations wait for the users' turn while another session holds
+// it and keeps `protect` from being written: once let go, the second keeps
 // the rows only after the first has written them.
 TEST_F(ProtectRowsTest, TwoWorkstationsRefreshingOneUserInsertEachMenuOnce)
 {
     const ConnParams p = file.params();
     Db holder = Db::open(p);
     holder.begin();
+    ASSERT_FALSE(holder.scalar("select 1 from users where userid = 9").isValid());
+    holder.run_sql("lock table users in share row exclusive mode");
     holder.run_sql("lock table protect in share mode");
     const std::vector<QString> failures =
         tarvo::test::two_workstations_released_together(p, db(), holder, [](Db& own) {

@@ -141,14 +141,15 @@ protected:
         const auto add = [&](AddOutcome& out, const VoucherLine& l) {
             return [&](Db& own) { out = add_voucher_line(own, m, vno, vno ? 2 : 1, l); };
         };
-        // The second waits for the first, or for the holder as the first does.
+        // Both wait for what the holder holds (the second queued behind the
+        // first for the same row, at most), never only for the first.
         EXPECT_TRUE(tarvo::test::run_steps(db(),
                                            {tarvo::test::beside("holder", holder),
-                                            tarvo::test::on("a", params), tarvo::test::on("b", params)},
+                                            tarvo::test::racing("a", params), tarvo::test::racing("b", params)},
                                            {
-                                               {"a", add(out_a, a), tarvo::test::blocks()},
-                                               {"b", add(out_b, b), tarvo::test::blocks()},
-                                               {"a", tarvo::test::StillBlocked{}},
+                                               {"a", add(out_a, a), tarvo::test::blocks("holder")},
+                                               {"b", add(out_b, b), tarvo::test::blocks("holder")},
+                                               {"a", tarvo::test::StillBlocked{"holder"}},
                                                {"holder", "commit"},
                                            }))
             << "the two workstations never waited together";
