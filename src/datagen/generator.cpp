@@ -145,9 +145,9 @@ drop function if exists pg_temp.gen_int(integer, integer, double precision);
 // classes' rates under the generated year's tax regime (0); {vat_class:x}
 // the class number of the rate x; {sale_act:c} and {tax_act:c} the sales and
 // output-VAT accounts of the class number c.
-QString with_vat_classes(const char* sql)
+QString with_vat_classes(const QString& sql)
 {
-    QString s = QString::fromUtf8(sql);
+    QString s = sql;
     s.replace("{low_rate}", regime_rate(VatClass::low, 0).fmt2());
     s.replace("{high_rate}", regime_rate(VatClass::high, 0).fmt2());
     s.replace("{exempt_rate}", regime_rate(VatClass::exempt, 0).fmt2());
@@ -709,12 +709,14 @@ priced as (
     select line.*,
            case when c is null or rate2 = 0 then 0::numeric
                 else round(round(gross * rate2, 4) * 0.01, 4) end as vat
-      from line)
-insert into bills (code, cash_no, counter_no, credit_no, vno, inv_date, cuscode, mcode, batch, exp_dt, sqty, rate,
+      from line),
+-- each line's share of its bill's VAT, as a SAVE writes it with the line
+shared as ({vat_shares})
+insert into bills ({vat_share_column}code, cash_no, counter_no, credit_no, vno, inv_date, cuscode, mcode, batch, exp_dt, sqty, rate,
                    disc, mrp_in, invt_ref, tax_act, tax_rate, sale_act, op, modify, userid, time_stamp, cust_name,
                    doc_name, disc_4, disc_12, disc_0, vat4_amt, vat12_amt, instance, sale4_amt, sale12_amt,
                    sale0_amt, row_amt, unsaved, eff_sal_price_no_tax, eff_sal_price_tax, l_cost_no_tax, l_cost_tax)
-select p.key0 + seq,
+select {vat_share_value}p.key0 + seq,
        case when op = 2 then p.cash0 + no - 1 else 0 end,
        case when op = 1 then p.counter0 + no - 1 else 0 end,
        case when op = 3 then p.credit0 + no - 1 else 0 end,
@@ -732,11 +734,27 @@ select p.key0 + seq,
        -- what bills_before gives: the effective prices and the batch's landed costs
        round(gross / sqty, 4), round((gross + vat) / sqty, 4), l_cost_no_tax, l_cost_tax
   from priced cross join p
+  join shared sh on sh.code = priced.seq
   left join random_tbl rn on rn.code = p.ready_base + pg_temp.gen_int(1, p.n_ready, pg_temp.gen_u(p.seed, 205, d))
   left join doctors dr on dr.code = p.doctor_base + pg_temp.gen_int(1, p.n_doctor, pg_temp.gen_u(p.seed, 206, d))
   left join ledger_acts ca on ca.code = priced.party and priced.party > 0
  order by seq
 )sql";
+
+// The sale bills' statement; `shares`: the data file keeps each line's
+// share of its bill's VAT (one of a release before the shares has none).
+// The shares are the SAVE's (core/vat_shares.h), of each bill's lines by
+// VAT class, taken before the lines are rows.
+QString insert_sale_bills_sql(bool shares)
+{
+    QString sql = QString::fromLatin1(insert_sale_bills);
+    sql.replace("{vat_shares}",
+                vat_shares_of("select seq as code, row(op, no) as doc, {vat_class:rate2} as c, "
+                              "case when c in (1, 2) then vat else 0 end as vat from priced"));
+    sql.replace("{vat_share_column}", shares ? "vat_share, " : "");
+    sql.replace("{vat_share_value}", shares ? "sh.share, " : "");
+    return with_vat_classes(sql);
+}
 
 // Customer returns, numbered together by day in `cr_note_no` as both
 // writers take that running number: a cash bill's returns (the voucher
@@ -1330,8 +1348,15 @@ Summary generate_year(Db& db, const Sizes& sz)
                 return take_sale_batches(d, sum.dt1, sum.last_purchase_day, sum.first_inv_code,
                                          sum.last_inv_code);
             });
+            // Each line's share of its bill's VAT is written with it, as a
+            // SAVE writes it (a data file of a release before the shares
+            // has none to write).
+            const bool shares =
+                d.scalar("select exists (select 1 from pg_catalog.pg_attribute where attrelid = "
+                         "'public.bills'::regclass and attname = 'vat_share' and not attisdropped)")
+                    .toBool();
             sum.sale_lines = steps.run("sale bills", [&] {
-                return d.run_sql(with_vat_classes(insert_sale_bills),
+                return d.run_sql(insert_sale_bills_sql(shares),
                                  {seed, bills_key0, cash0, counter0, seq_credit0, vno_next, return_share,
                                   ready_base, ready_name_count, doctor_base, doctor_count});
             });
@@ -1340,17 +1365,6 @@ Summary generate_year(Db& db, const Sizes& sz)
                     const QVariantList keys{bills_key0 + 1, qlonglong(bills_key0 + sum.sale_lines)};
                     d.run_sql(sold_from_stock, keys);
                     return d.scalar(monthly_sales, keys).toLongLong();
-                });
-            // Each line's share of its bill's VAT, as a SAVE writes it (a
-            // data file of a release before the shares has none to write).
-            if (d.scalar("select exists (select 1 from pg_catalog.pg_attribute where attrelid = "
-                         "'public.bills'::regclass and attname = 'vat_share' and not attisdropped)")
-                    .toBool())
-                steps.run("sale lines' shares of their bills' VAT", [&] {
-                    return d.run_sql("update bills t set vat_share = v.share from (" +
-                                         line_vat_shares("b.code between ? and ?", line_document) +
-                                         ") v where v.code = t.code and t.vat_share is distinct from v.share",
-                                     {bills_key0 + 1, qlonglong(bills_key0 + sum.sale_lines)});
                 });
             // The planner must know the new lines' numbers before the
             // postings, receipts and returns read them back.
