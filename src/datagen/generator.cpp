@@ -1042,6 +1042,28 @@ QString int_array(const std::vector<long long>& values)
     return s + '}';
 }
 
+// A purchased batch as the sale lines take from it: its key, the days from
+// the year's first on which it was bought and expires, its units left.
+struct Batch {
+    long long code, bought, expires, stock;
+};
+
+// The batches of the purchases with units to sell, by product, each
+// product's in the order they expire (the older row of two first).
+std::unordered_map<long long, std::vector<Batch>> batches_by_product(Db& d, const QDate& dt1, long inv_lo,
+                                                                     long inv_hi)
+{
+    std::unordered_map<long long, std::vector<Batch>> by_product;
+    const std::vector<long long> b = numbers_of(d.scalar(
+        "select string_agg(mcode || ' ' || code || ' ' || (vdate - ?::date) || ' ' || (exp_dt - ?::date) "
+        "|| ' ' || a_sqty, ' ' order by mcode, exp_dt, code) from inventory "
+        "where code between ? and ? and rate > 0 and a_sqty > 0",
+        {dt1, dt1, qlonglong(inv_lo), qlonglong(inv_hi)}));
+    for (size_t i = 0; i + 4 < b.size(); i += 5)
+        by_product[b[i]].push_back({b[i + 1], b[i + 2], b[i + 3], b[i + 4]});
+    return by_product;
+}
+
 // Which batch serves each wanted sale line (gen_sale_want), written to
 // gen_sale_kept. The lines go in the order of the days, and a line takes
 // what the bill screens offer first: of the product's batches bought by the
@@ -1051,19 +1073,7 @@ QString int_array(const std::vector<long long>& values)
 // tried only while none before them was served. Returns the lines kept.
 long long take_sale_batches(Db& d, const QDate& dt1, const QDate& dt2, long inv_lo, long inv_hi)
 {
-    struct Batch {
-        long long code, bought, expires, stock;
-    };
-    std::unordered_map<long long, std::vector<Batch>> by_product;
-    {
-        const std::vector<long long> b = numbers_of(d.scalar(
-            "select string_agg(mcode || ' ' || code || ' ' || (vdate - ?::date) || ' ' || (exp_dt - ?::date) "
-            "|| ' ' || a_sqty, ' ' order by mcode, exp_dt, code) from inventory "
-            "where code between ? and ? and rate > 0 and a_sqty > 0",
-            {dt1, dt1, qlonglong(inv_lo), qlonglong(inv_hi)}));
-        for (size_t i = 0; i + 4 < b.size(); i += 5)
-            by_product[b[i]].push_back({b[i + 1], b[i + 2], b[i + 3], b[i + 4]});
-    }
+    std::unordered_map<long long, std::vector<Batch>> by_product = batches_by_product(d, dt1, inv_lo, inv_hi);
     // The first day of each day's month, as days from the year's first.
     std::vector<long long> month_of;
     for (QDate day = dt1; day <= dt2; day = day.addDays(1))
