@@ -643,22 +643,31 @@ bool same_server(const ServerAccess& a, const ServerAccess& b)
 
 }  // namespace
 
-DataFileSessions data_file_sessions(Db& catalog, const QString& name)
+QHash<QString, DataFileSessions> data_file_sessions(Db& catalog, const QStringList& names)
 {
+    QHash<QString, DataFileSessions> out;  // what cannot be read is left out
+    if (names.isEmpty())
+        return out;
+    QStringList groups;
+    for (const QString& name : names) groups << data_file_role_name("users", name);
     try {
-        const auto r = catalog.rows(
-            "select coalesce((select s.sessions from pg_catalog.pg_stat_database s where s.datname = ?), 0) "
-            "as counted, exists (select 1 from pg_catalog.pg_stat_activity a where a.datname = ? "
-            "and a.usesysid is not null and not exists (select 1 from pg_catalog.pg_auth_members m "
-            "join pg_catalog.pg_roles g on g.oid = m.roleid where m.member = a.usesysid and g.rolname = ?)) "
-            "as others",
-            {name, name, data_file_role_name("users", name)});
-        if (!r.empty())
-            return {r[0].value("counted").toLongLong(), r[0].value("others").toBool()};
+        // Names of the list are identifiers: no comma in them.
+        for (const QVariantMap& r : catalog.rows(
+                 "select f.name, coalesce((select s.sessions from pg_catalog.pg_stat_database s "
+                 "where s.datname = f.name), 0) as counted, exists (select 1 from "
+                 "pg_catalog.pg_stat_activity a "
+                 "where a.datname = f.name and a.usesysid is not null and not exists (select 1 "
+                 "from pg_catalog.pg_auth_members m join pg_catalog.pg_roles g on g.oid = m.roleid "
+                 "where m.member = a.usesysid and g.rolname = f.grp)) as others "
+                 "from unnest(pg_catalog.string_to_array(?, ','), pg_catalog.string_to_array(?, ',')) "
+                 "as f(name, grp)",
+                 {names.join(','), groups.join(',')}))
+            out.insert(r.value("name").toString(),
+                       {r.value("counted").toLongLong(), r.value("others").toBool()});
     } catch (const DbError& passed) {
-        log_passed_over("reading who has been in a data file", passed);
+        log_passed_over("reading who has been in the data files", passed);
     }
-    return {0, true};
+    return out;
 }
 
 namespace {
@@ -681,12 +690,10 @@ StrayTableLook::StrayTableLook(const ServerAccess& access) : access_(access)
         try {
             Db catalog = Db::open(access.as_admin(access.maintenance_db));
             QStringList names;
-            QHash<QString, DataFileSessions> before;
             for (const auto& [name, listed] :
-                 current_data_files(databases_in_catalog(catalog, catalog_candidates(catalog)))) {
+                 current_data_files(databases_in_catalog(catalog, catalog_candidates(catalog))))
                 names << name;
-                before.insert(name, data_file_sessions(catalog, name));
-            }
+            const QHash<QString, DataFileSessions> before = data_file_sessions(catalog, names);
             catalog.close();
             for (const StrayLook& look : look_for_stray_tables(access.data_file_server(), names))
                 if (!look.passed)
@@ -719,8 +726,8 @@ std::optional<QStringList> StrayTableLook::tables_of(const ServerAccess& access,
     return got_.value(name).tables;
 }
 
-std::optional<QStringList> StrayTableLook::found_for_list(const ServerAccess& access, Db& catalog,
-                                                          const QString& name)
+std::optional<QStringList> StrayTableLook::found_for_list(const ServerAccess& access, const QString& name,
+                                                          const DataFileSessions& now)
 {
     wait_for_look();
     if (!same_server(access, access_) || !got_.contains(name))
@@ -730,10 +737,7 @@ std::optional<QStringList> StrayTableLook::found_for_list(const ServerAccess& ac
         f.fresh = false;
         return f.tables;
     }
-    if (!f.sessions_after)
-        return std::nullopt;
-    const DataFileSessions now = data_file_sessions(catalog, name);
-    if (now.others || now.counted != *f.sessions_after)
+    if (!f.sessions_after || now.others || now.counted != *f.sessions_after)
         return std::nullopt;
     return f.tables;
 }
@@ -759,14 +763,22 @@ void name_stray_tables(const ServerAccess& access, Db& catalog, const QStringLis
     QStringList changed;
     QStringList to_look;
     QHash<QString, QStringList> listed_of;
-    QHash<QString, DataFileSessions> before;
-    for (const auto& [name, listed] : current_data_files(databases_in_catalog(catalog, names))) {
-        const std::optional<QStringList> found = ahead ? ahead->found_for_list(access, catalog, name) : std::nullopt;
+    const std::vector<std::pair<QString, QStringList>> current =
+        current_data_files(databases_in_catalog(catalog, names));
+    // Who has been in them: what the look found serves while only their
+    // users have.
+    QHash<QString, DataFileSessions> sessions;
+    if (ahead) {
+        QStringList all;
+        for (const auto& [name, listed] : current) all << name;
+        sessions = data_file_sessions(catalog, all);
+    }
+    for (const auto& [name, listed] : current) {
+        const std::optional<QStringList> found =
+            ahead ? ahead->found_for_list(access, name, sessions.value(name)) : std::nullopt;
         if (!found) {
             to_look << name;
             listed_of.insert(name, listed);
-            if (ahead)
-                before.insert(name, data_file_sessions(catalog, name));
         } else if (*found != listed) {
             changed << name;
         }
@@ -777,7 +789,7 @@ void name_stray_tables(const ServerAccess& access, Db& catalog, const QStringLis
             continue;
         }
         if (ahead)
-            ahead->keep(access, look.name, look.found, before.value(look.name));
+            ahead->keep(access, look.name, look.found, sessions.value(look.name));
         if (look.found != listed_of.value(look.name))
             changed << look.name;
     }

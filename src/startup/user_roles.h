@@ -158,11 +158,11 @@ void secure_held_data_files(const ServerAccess& access);
 // no table) is in it now.
 struct DataFileSessions {
     qint64 counted = 0;
-    bool others = false;
+    bool others = true;  // until read
 };
-// `name`'s sessions as the listing's `catalog` reads them; `others` where
-// they cannot be read.
-DataFileSessions data_file_sessions(Db& catalog, const QString& name);
+// The sessions of each of `names` as the listing's `catalog` reads them, in
+// one statement; `others` where they cannot be read.
+QHash<QString, DataFileSessions> data_file_sessions(Db& catalog, const QStringList& names);
 
 // The look name_stray_tables takes, taken ahead: begun as the start form
 // opens, on threads of its own, while the user reads the form, so that the
@@ -193,8 +193,9 @@ public:
     // What a list over `access` may take as `name`'s tables not the
     // program's without looking into it: the look's, the first time; after
     // that, what was found while nobody but its users has been in it since,
-    // as `catalog` (the listing's) counts its sessions. None otherwise.
-    std::optional<QStringList> found_for_list(const ServerAccess& access, Db& catalog, const QString& name);
+    // its sessions now as the listing reads them (`now`). None otherwise.
+    std::optional<QStringList> found_for_list(const ServerAccess& access, const QString& name,
+                                              const DataFileSessions& now);
     // What a list over `access` found in `name` itself, its sessions read
     // just before it looked (`before`), for the lists after it.
     void keep(const ServerAccess& access, const QString& name, const QStringList& found,
