@@ -653,10 +653,13 @@ QHash<QString, DataFileSessions> data_file_sessions(Db& catalog, const QStringLi
     try {
         // Names of the list are identifiers: no comma in them.
         for (const QVariantMap& r : catalog.rows(
-                 "select f.name, coalesce((select s.sessions from pg_catalog.pg_stat_database s "
-                 "where s.datname = f.name), 0) as counted, exists (select 1 from "
-                 "pg_catalog.pg_stat_activity a "
-                 "where a.datname = f.name and a.usesysid is not null and not exists (select 1 "
+                 "with a as materialized (select x.datname::text as datname, x.usesysid "
+                 "from pg_catalog.pg_stat_activity x where x.usesysid is not null), "
+                 "s as materialized (select x.datname::text as datname, x.sessions "
+                 "from pg_catalog.pg_stat_database x) "
+                 "select f.name, coalesce((select s.sessions from s where s.datname = f.name), 0) as "
+                 "counted, "
+                 "exists (select 1 from a where a.datname = f.name and not exists (select 1 "
                  "from pg_catalog.pg_auth_members m join pg_catalog.pg_roles g on g.oid = m.roleid "
                  "where m.member = a.usesysid and g.rolname = f.grp)) as others "
                  "from unnest(pg_catalog.string_to_array(?, ','), pg_catalog.string_to_array(?, ',')) "
