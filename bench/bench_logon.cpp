@@ -244,6 +244,20 @@ void list_years(bool look)
                                  std::to_string(y.names.size()) + " data files");
 }
 
+// The look the start form keeps for every list it makes, and the first
+// list it served: a list again takes what it found.
+std::unique_ptr<StrayTableLook> kept_look;
+
+void list_years_again()
+{
+    Years& y = kept_until_tear_down<Years>();
+    const std::vector<DataFileRow> rows =
+        list_data_files(y.access, y.names, ListingOptions{true, kept_look.get()});
+    if (rows.size() != size_t(y.names.size()))
+        throw std::runtime_error("the list again shows " + std::to_string(rows.size()) + " of " +
+                                 std::to_string(y.names.size()) + " data files");
+}
+
 }  // namespace
 
 void register_logon()
@@ -269,8 +283,8 @@ void register_logon()
     // maintenance database's catalog, and each current data file looked
     // into for tables not the program's, by the look the start form took
     // ahead (ended before the click, as a user reads the form first), or by
-    // the list itself (a list again); the same list without that look; the
-    // look ahead alone.
+    // the list itself (a list without a look kept); the same list without
+    // that look; the look ahead alone.
     const auto years_made = [](Db&, long) { kept_until_tear_down<Years>(); };
     add_measured({"logon/list_20_data_files", Floor::select, 20, [](Db&, long) { list_years(true); },
                   [](Db&, long) {
@@ -286,6 +300,16 @@ void register_logon()
                       StrayTableLook(y.access).tables_of(y.access, y.names.front());
                   },
                   years_made});
+    // "List Datafiles" again on the same start form: the look it keeps
+    // serves the list, each file nobody but its users has been in since.
+    add_measured({"logon/list_20_data_files_again", Floor::select, 20, [](Db&, long) { list_years_again(); },
+                  [](Db&, long) {
+                      if (kept_look)
+                          return;
+                      Years& y = kept_until_tear_down<Years>();
+                      kept_look = std::make_unique<StrayTableLook>(y.access);
+                      list_years_again();
+                  }});
     add_measured({"logon/list_20_data_files_unlooked", Floor::select, 20, [](Db&, long) { list_years(false); },
                   years_made});
     add_measured({"logon/main_window_shown", Floor::select, 50,

@@ -326,7 +326,13 @@ void use_generated_file(Env& e)
     DataFileServer files;
     files.superuser = server;
     files.owner_secret = "the bench's owners' secret";
-    secure_data_file(files, copy_name);
+    // The copy is current when made: a copy of a data file this version
+    // made its own (tarvo-gen's, secured as it was made) keeps its kept
+    // figures unchecked, which took one and a half to two minutes a copy
+    // of the year.
+    Securing copied;
+    copied.copy_of = source;
+    secure_data_file(files, copy_name, copied);
     e.params = server;
     e.params.database = copy_name;
     e.db = Db::open(e.params);

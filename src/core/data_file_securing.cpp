@@ -377,7 +377,7 @@ struct OwnersPart {
 
 // The owner's part of making its data file the program's own, in one
 // transaction of the owner's log-on `o` (see secure_data_file).
-OwnersPart secure_as_owner(Db& o, const Securing& how, int wait_ms)
+OwnersPart secure_as_owner(Db& o, const Securing& how, int wait_ms, bool kept_figures_current)
 {
     OwnersPart out;
     in_a_transaction(o, [&] {
@@ -442,7 +442,7 @@ OwnersPart secure_as_owner(Db& o, const Securing& how, int wait_ms)
         if (out.role_maker)
             o.run_sql("drop function if exists public.tarvo_sync_users()");
         for (const KeptSummary* k : made) o.scalar(QString("select public.%1()").arg(k->refill));
-        if (!code_was_current)
+        if (!code_was_current && !kept_figures_current)
             make_kept_figures_this_versions(o, made, out.upgraded);
 
         grant_rights(o, owner, group);
@@ -543,6 +543,38 @@ int recorded_structure_step(const DataFileServer& server, const QString& databas
     return su.scalar("select pg_catalog.max(t.step) from public.tarvo_schema t").toInt();
 }
 
+namespace {
+
+// Is `database`, a copy the server made of the data file `source`, still as
+// it was copied, the code in it this version's as that file's owner
+// installed it (code_current over that owner, which owns everything the
+// copy holds until it is taken over)? The copy is given to that owner, as
+// its source is, and read by the server's superuser in it as that owner, in
+// a transaction that writes nothing; the taking over gives it to its own.
+bool copy_of_current_file(const DataFileServer& server, const QString& database, const QString& source)
+{
+    bool current = false;
+    try {
+        const QString source_owner = quote_data_file_role(data_file_role_name("owner", source));
+        {
+            Db su = Db::open(server.superuser);
+            su.run_sql("alter database " + quote_identifier(database) + " owner to " + source_owner);
+        }
+        Db su = superuser_in_data_file(server, database);
+        in_a_transaction(su, [&] {
+            su.run_sql("set transaction read only");
+            su.run_sql("set local role " + source_owner);
+            current = code_current(su);
+        });
+    } catch (const DbError& passed) {
+        // its kept figures are checked
+        log_passed_over("reading the code of a copied data file", passed);
+    }
+    return current;
+}
+
+}  // namespace
+
 int secure_data_file(const DataFileServer& server, const QString& database, const Securing& how)
 {
     // A newer version's data file: its structure, code, rights and roles
@@ -550,6 +582,8 @@ int secure_data_file(const DataFileServer& server, const QString& database, cons
     const int recorded = recorded_structure_step(server, database);
     if (recorded > latest_structure_step())
         throw NewerDataFile(database, recorded);
+    const bool kept_figures_current =
+        !how.copy_of.isEmpty() && copy_of_current_file(server, database, how.copy_of);
     {
         Db su = Db::open(server.superuser);
         take_over(su, database, server.owner_secret);
@@ -558,7 +592,7 @@ int secure_data_file(const DataFileServer& server, const QString& database, cons
         Db o = Db::open(server.owner(database));
         OwnersPart part;
         try {
-            part = secure_as_owner(o, how, server.securing_wait_ms);
+            part = secure_as_owner(o, how, server.securing_wait_ms, kept_figures_current);
         } catch (const UpgradeStopped& e) {
             log_upgrade(database, e.message());
             try {

@@ -21,6 +21,13 @@ struct DataFileInfo {
     // the transaction that makes the data file; empty: set by the fill
     // (the roll-over's users) or by nobody yet.
     QString super_verifier;
+    // The data file is a copy the server made of the data file of this name
+    // (`create database … template`), nobody in it since: where the copy's
+    // code is still this version's as that file's owner installed it, the
+    // kept figures are that file's, checked when this version made it its
+    // own, and they are not checked again (a copy of a year would spend
+    // minutes on it). Its code is put in anew all the same.
+    QString copy_of;
 };
 
 // Runs the structure files and then the server-side code files, in order of
@@ -181,6 +188,13 @@ struct Securing {
     // user has none: "Create Data File" sets the maker's in the transaction
     // that makes the copy of the blank data file its own.
     QString super_verifier;
+    // The data file is a copy the server made of the data file of this name
+    // (`create database … template`), nobody in it since: where the copy's
+    // code is still this version's as that file's owner installed it, the
+    // kept figures are that file's, checked when this version made it its
+    // own, and they are not checked again (a copy of a year would spend
+    // minutes on it). Its code is put in anew all the same.
+    QString copy_of;
 };
 
 // Makes the data file `database` the program's own. The server's superuser,

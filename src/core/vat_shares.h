@@ -20,6 +20,11 @@ namespace tarvo {
 // of `document` (an expression on `b`; "0" takes them all as one).
 QString line_vat_shares(const QString& lines, const QString& document);
 
+// The same shares of lines given by `lines`, a select of `code`, `doc` (what
+// names the line's document), `c` (its VAT class) and `vat` (its VAT, to
+// four places): for a writer that has the lines before they are rows.
+QString vat_shares_of(const QString& lines);
+
 // What names a saved line's document: its kind and its number.
 inline constexpr const char* line_document = "b.op, b.cash_no, b.credit_no, b.counter_no, b.debit_no";
 

@@ -145,9 +145,9 @@ drop function if exists pg_temp.gen_int(integer, integer, double precision);
 // classes' rates under the generated year's tax regime (0); {vat_class:x}
 // the class number of the rate x; {sale_act:c} and {tax_act:c} the sales and
 // output-VAT accounts of the class number c.
-QString with_vat_classes(const char* sql)
+QString with_vat_classes(const QString& sql)
 {
-    QString s = QString::fromUtf8(sql);
+    QString s = sql;
     s.replace("{low_rate}", regime_rate(VatClass::low, 0).fmt2());
     s.replace("{high_rate}", regime_rate(VatClass::high, 0).fmt2());
     s.replace("{exempt_rate}", regime_rate(VatClass::exempt, 0).fmt2());
@@ -709,12 +709,14 @@ priced as (
     select line.*,
            case when c is null or rate2 = 0 then 0::numeric
                 else round(round(gross * rate2, 4) * 0.01, 4) end as vat
-      from line)
-insert into bills (code, cash_no, counter_no, credit_no, vno, inv_date, cuscode, mcode, batch, exp_dt, sqty, rate,
+      from line),
+-- each line's share of its bill's VAT, as a SAVE writes it with the line
+shared as ({vat_shares})
+insert into bills ({vat_share_column}code, cash_no, counter_no, credit_no, vno, inv_date, cuscode, mcode, batch, exp_dt, sqty, rate,
                    disc, mrp_in, invt_ref, tax_act, tax_rate, sale_act, op, modify, userid, time_stamp, cust_name,
                    doc_name, disc_4, disc_12, disc_0, vat4_amt, vat12_amt, instance, sale4_amt, sale12_amt,
                    sale0_amt, row_amt, unsaved, eff_sal_price_no_tax, eff_sal_price_tax, l_cost_no_tax, l_cost_tax)
-select p.key0 + seq,
+select {vat_share_value}p.key0 + seq,
        case when op = 2 then p.cash0 + no - 1 else 0 end,
        case when op = 1 then p.counter0 + no - 1 else 0 end,
        case when op = 3 then p.credit0 + no - 1 else 0 end,
@@ -732,11 +734,27 @@ select p.key0 + seq,
        -- what bills_before gives: the effective prices and the batch's landed costs
        round(gross / sqty, 4), round((gross + vat) / sqty, 4), l_cost_no_tax, l_cost_tax
   from priced cross join p
+  join shared sh on sh.code = priced.seq
   left join random_tbl rn on rn.code = p.ready_base + pg_temp.gen_int(1, p.n_ready, pg_temp.gen_u(p.seed, 205, d))
   left join doctors dr on dr.code = p.doctor_base + pg_temp.gen_int(1, p.n_doctor, pg_temp.gen_u(p.seed, 206, d))
   left join ledger_acts ca on ca.code = priced.party and priced.party > 0
  order by seq
 )sql";
+
+// The sale bills' statement; `shares`: the data file keeps each line's
+// share of its bill's VAT (one of a release before the shares has none).
+// The shares are the SAVE's (core/vat_shares.h), of each bill's lines by
+// VAT class, taken before the lines are rows.
+QString insert_sale_bills_sql(bool shares)
+{
+    QString sql = QString::fromLatin1(insert_sale_bills);
+    sql.replace("{vat_shares}",
+                vat_shares_of("select seq as code, row(op, no) as doc, {vat_class:rate2} as c, "
+                              "case when c in (1, 2) then vat else 0 end as vat from priced"));
+    sql.replace("{vat_share_column}", shares ? "vat_share, " : "");
+    sql.replace("{vat_share_value}", shares ? "sh.share, " : "");
+    return with_vat_classes(sql);
+}
 
 // Customer returns, numbered together by day in `cr_note_no` as both
 // writers take that running number: a cash bill's returns (the voucher
@@ -1024,6 +1042,28 @@ QString int_array(const std::vector<long long>& values)
     return s + '}';
 }
 
+// A purchased batch as the sale lines take from it: its key, the days from
+// the year's first on which it was bought and expires, its units left.
+struct Batch {
+    long long code, bought, expires, stock;
+};
+
+// The batches of the purchases with units to sell, by product, each
+// product's in the order they expire (the older row of two first).
+std::unordered_map<long long, std::vector<Batch>> batches_by_product(Db& d, const QDate& dt1, long inv_lo,
+                                                                     long inv_hi)
+{
+    std::unordered_map<long long, std::vector<Batch>> by_product;
+    const std::vector<long long> b = numbers_of(d.scalar(
+        "select string_agg(mcode || ' ' || code || ' ' || (vdate - ?::date) || ' ' || (exp_dt - ?::date) "
+        "|| ' ' || a_sqty, ' ' order by mcode, exp_dt, code) from inventory "
+        "where code between ? and ? and rate > 0 and a_sqty > 0",
+        {dt1, dt1, qlonglong(inv_lo), qlonglong(inv_hi)}));
+    for (size_t i = 0; i + 4 < b.size(); i += 5)
+        by_product[b[i]].push_back({b[i + 1], b[i + 2], b[i + 3], b[i + 4]});
+    return by_product;
+}
+
 // Which batch serves each wanted sale line (gen_sale_want), written to
 // gen_sale_kept. The lines go in the order of the days, and a line takes
 // what the bill screens offer first: of the product's batches bought by the
@@ -1033,19 +1073,7 @@ QString int_array(const std::vector<long long>& values)
 // tried only while none before them was served. Returns the lines kept.
 long long take_sale_batches(Db& d, const QDate& dt1, const QDate& dt2, long inv_lo, long inv_hi)
 {
-    struct Batch {
-        long long code, bought, expires, stock;
-    };
-    std::unordered_map<long long, std::vector<Batch>> by_product;
-    {
-        const std::vector<long long> b = numbers_of(d.scalar(
-            "select string_agg(mcode || ' ' || code || ' ' || (vdate - ?::date) || ' ' || (exp_dt - ?::date) "
-            "|| ' ' || a_sqty, ' ' order by mcode, exp_dt, code) from inventory "
-            "where code between ? and ? and rate > 0 and a_sqty > 0",
-            {dt1, dt1, qlonglong(inv_lo), qlonglong(inv_hi)}));
-        for (size_t i = 0; i + 4 < b.size(); i += 5)
-            by_product[b[i]].push_back({b[i + 1], b[i + 2], b[i + 3], b[i + 4]});
-    }
+    std::unordered_map<long long, std::vector<Batch>> by_product = batches_by_product(d, dt1, inv_lo, inv_hi);
     // The first day of each day's month, as days from the year's first.
     std::vector<long long> month_of;
     for (QDate day = dt1; day <= dt2; day = day.addDays(1))
@@ -1086,6 +1114,456 @@ long long take_sale_batches(Db& d, const QDate& dt1, const QDate& dt2, long inv_
         {int_array(kept_w), int_array(kept_ref), int_array(kept_qty)});
     d.run_sql("analyze gen_sale_kept");
     return qlonglong(kept_w.size());
+}
+
+// Where the generated rows start: past the data file's own rows and running
+// numbers, read inside the generator's transaction.
+struct Bases {
+    int inv0 = 0, vno0 = 0, bills_key0 = 0, cash0 = 0, counter0 = 0, credit0 = 0, cr_note0 = 0;
+    int city = 0, man = 0, prod = 0, rack = 0, cat = 0, group = 0, doctor = 0, ready = 0;
+    int sup = 0, cust = 0, house = 0;
+};
+
+// One generation's work in its transaction: the sizes asked for, what is
+// written so far (`sum`), where the rows start and the running numbers
+// taken as it goes.
+struct Run {
+    Db& d;
+    const Sizes& sz;
+    Summary& sum;
+    Steps& steps;
+    qlonglong seed;
+    Bases at;
+    int vno_next = 0;
+    long inv_next = 0;
+    int credit_per_cust = 0;
+    long long credit_slots = 0;
+    double all_returns = 0;
+    int notes = 0;
+    double return_share = 0;
+    bool set_based = true;
+};
+
+// The financial year and the last day of the purchases, into `sum`.
+void read_year(Db& d, const Sizes& sz, Summary& sum)
+{
+    const auto year = d.rows("select dt1, dt2 from super limit 1");
+    if (year.empty() || !year[0].value("dt1").toDate().isValid() || !year[0].value("dt2").toDate().isValid())
+        throw std::invalid_argument("the data file has no financial year");
+    sum.dt1 = year[0].value("dt1").toDate();
+    sum.dt2 = year[0].value("dt2").toDate();
+    if (sum.dt2 < sum.dt1)
+        throw std::invalid_argument("the data file's financial year ends before it starts");
+    sum.last_purchase_day = sz.purchases_until.isValid() ? std::min(sum.dt2, sz.purchases_until) : sum.dt2;
+    if (sum.last_purchase_day < sum.dt1)
+        throw std::invalid_argument("the purchases would end before the financial year starts");
+}
+
+Bases read_bases(Db& d, const Sizes& sz)
+{
+    // The running numbers are held until commit, as every save holds them.
+    const auto seq = d.rows(
+        "select inv_code, vno, bills_code, cash_bill_no, counter_bill_no, credit_bill_no, cr_note_no"
+        " from sequences for update");
+    if (seq.empty())
+        throw std::invalid_argument("the data file has no running numbers");
+    // The row keys go on from their sequences, which are past the
+    // counters' row's figures (a data file of an earlier version has
+    // none until its upgrade).
+    const bool key_sequences = d.scalar("select to_regclass('public.bills_code_seq') is not null").toBool();
+    const auto key_past = [&](const char* counter) {
+        const long long row = seq[0].value(counter).toLongLong();
+        return int(key_sequences ? std::max(row, last_row_key(d, counter)) : row);
+    };
+    const auto top = [&d](const char* sql) { return d.scalar(sql).toInt(); };
+    Bases b;
+    b.inv0 = key_past("inv_code");
+    b.vno0 = seq[0].value("vno").toInt();
+    b.bills_key0 = key_past("bills_code");
+    b.cash0 = seq[0].value("cash_bill_no").toInt();
+    b.counter0 = seq[0].value("counter_bill_no").toInt();
+    b.credit0 = seq[0].value("credit_bill_no").toInt();
+    b.cr_note0 = seq[0].value("cr_note_no").toInt();
+    b.city = top("select coalesce(max(code), 0) from city");
+    b.man = top("select coalesce(max(man_code), 0) from manufactures");
+    b.prod = top("select coalesce(max(mcode), 0) from medicines");
+    b.rack = top("select coalesce(max(code), 0) from rak");
+    b.cat = top("select coalesce(max(prod_cat_code), 0) from prod_cat");
+    b.group = top("select coalesce(max(gcode), 0) from generic");
+    b.doctor = top("select coalesce(max(code), 0) from doctors");
+    b.ready = top("select coalesce(max(code), 0) from random_tbl");
+    b.sup = top("select coalesce(max(code), 0) from ledger_acts");
+    b.cust = b.sup + sz.suppliers;
+    // The shop's own accounts follow the parties, so that the parties'
+    // codes are the same whatever accounts the shop keeps.
+    b.house = b.cust + sz.customers;
+    return b;
+}
+
+// Cities, racks, categories, manufacturers and the products with their groups.
+void write_places_and_products(Run& r)
+{
+    Db& d = r.d;
+    const Bases& at = r.at;
+    const int n_city = list_size(city_names);
+    r.steps.run("cities", [&] {
+        const int n = d.run_sql(insert_cities, {r.seed, at.city, split_list(city_names)});
+        d.scalar("select setval('city_code_seq', (select max(code) from city))");
+        return n;
+    });
+    r.steps.run("racks", [&] {
+        return d.run_sql(named_rows_into("rak", "code", "name"), {at.rack, split_list(rack_names)});
+    });
+    r.steps.run("categories", [&] {
+        return d.run_sql(named_rows_into("prod_cat", "prod_cat_code", "prod_cat_name"),
+                         {at.cat, split_list(category_names)});
+    });
+    r.sum.manufacturers = r.steps.run("manufacturers", [&] {
+        return d.run_sql(with_unique_name(insert_manufacturers),
+                         {r.seed, r.sz.manufacturers, at.man, at.city, n_city, split_list(man_first),
+                          split_list(man_second), split_list(states)});
+    });
+    r.sum.products = r.steps.run("products", [&] {
+        return d.run_sql(with_unique_name(insert_products), {r.seed,
+                                                             r.sz.products,
+                                                             at.prod,
+                                                             at.man,
+                                                             r.sz.manufacturers,
+                                                             r.sum.dt1,
+                                                             split_list(stem_first),
+                                                             split_list(stem_middle),
+                                                             split_list(stem_last),
+                                                             split_list(forms),
+                                                             split_list(strengths_mg),
+                                                             split_list(strengths_ml),
+                                                             split_list(strengths_ml_small),
+                                                             split_list(strengths_gm),
+                                                             at.rack,
+                                                             list_size(rack_names),
+                                                             at.cat,
+                                                             split_list(category_forms),
+                                                             at.group,
+                                                             pair_side(generic_of_stem, 0),
+                                                             pair_side(generic_of_stem, 1)});
+    });
+    // Written with the products, one for each generic, strength and form sold.
+    r.steps.run("product groups", [&] {
+        d.scalar("select setval('generic_gcode_seq', (select max(gcode) from generic))");
+        return d.scalar("select count(*) from generic where gcode > ?", {at.group}).toLongLong();
+    });
+}
+
+// The suppliers and the regular customers with their accounts.
+void write_parties(Run& r)
+{
+    Db& d = r.d;
+    const Bases& at = r.at;
+    const Sizes& sz = r.sz;
+    const int n_city = list_size(city_names);
+    r.sum.suppliers = r.steps.run("suppliers", [&] {
+        return d.run_sql(
+            with_unique_name(insert_suppliers),
+            {r.seed, sz.suppliers, at.sup, at.city, n_city, r.sum.dt1, split_list(sup_first),
+             split_list(sup_second), split_list(sup_third), split_list(contacts), split_list(areas)});
+    });
+    r.steps.run("supplier manufacturers", [&] {
+        return d.run_sql(insert_sup_det, {r.seed, at.man, sz.manufacturers, at.sup, sz.suppliers});
+    });
+    r.sum.first_supplier = at.sup + 1;
+    r.sum.first_customer = at.cust + 1;
+    if (sz.customers == 0)
+        return;
+    r.sum.customers = r.steps.run("customer accounts", [&] {
+        return d.run_sql(with_unique_name(insert_customer_accounts),
+                         {r.seed, sz.customers, at.cust, at.city, n_city, r.sum.dt1, split_list(first_names),
+                          split_list(last_names), split_list(areas)});
+    });
+    r.steps.run("regular customers", [&] {
+        return d.run_sql(insert_reg_cust, {at.cust, at.cust + sz.customers});
+    });
+    r.steps.run("customers' products", [&] {
+        return d.run_sql(insert_cust_med, {r.seed, at.cust, sz.customers, at.prod, sz.products});
+    });
+}
+
+// The doctors, the ready names of the bill screens and the shop's accounts.
+void write_names_and_accounts(Run& r)
+{
+    Db& d = r.d;
+    const Bases& at = r.at;
+    const int n_city = list_size(city_names);
+    r.steps.run("doctors", [&] {
+        const int n = d.run_sql(with_unique_name(insert_doctors),
+                                {r.seed, doctor_count, at.doctor, at.city, n_city, split_list(first_names),
+                                 split_list(last_names), split_list(specialities), split_list(areas)});
+        d.scalar("select setval('doctors_code_seq', (select max(code) from doctors))");
+        return n;
+    });
+    r.steps.run("ready names", [&] {
+        const int n = d.run_sql(with_unique_name(insert_ready_names),
+                                {r.seed, ready_name_count, at.ready, at.city, n_city, at.doctor, doctor_count,
+                                 split_list(first_names), split_list(last_names)});
+        d.scalar("select setval('random_tbl_code_seq', (select max(code) from random_tbl))");
+        return n;
+    });
+    r.steps.run("shop's accounts", [&] {
+        return d.run_sql(insert_house_accounts, {r.seed, at.house, r.sum.dt1, split_list(house_accounts),
+                                                 group_bank_accounts, at.city, n_city, split_list(areas)});
+    });
+}
+
+// The purchase bills: their lines, vouchers and open bills.
+void write_purchases(Run& r)
+{
+    Db& d = r.d;
+    Summary& sum = r.sum;
+    const Sizes& sz = r.sz;
+    const Bases& at = r.at;
+    sum.lines = r.steps.run("purchase lines", [&] {
+        return d.run_sql(with_vat_classes(insert_purchase_lines),
+                         {r.seed, sz.bills, sz.lines_per_bill, at.vno0, at.inv0, at.sup, sz.suppliers,
+                          at.prod, sz.products, sum.dt1, sum.last_purchase_day});
+    });
+    const int vno_hi = at.vno0 + sz.bills - 1;
+    sum.daybook_rows = r.steps.run("purchase vouchers", [&] {
+        return d.run_sql(with_vat_classes(insert_purchase_daybook), {at.vno0, vno_hi});
+    });
+    sum.bills = r.steps.run("open supplier bills", [&] {
+        return d.run_sql(insert_purchase_outstandings, {at.vno0, vno_hi});
+    });
+    sum.first_vno = at.vno0;
+    sum.last_vno = vno_hi;
+    sum.first_inv_code = at.inv0 + 1;
+    sum.last_inv_code = at.inv0 + long(sum.lines);
+    d.run_sql("update sequences set inv_code = ?, vno = ?",
+              {qlonglong(at.inv0 + sum.lines), at.vno0 + sz.bills});
+}
+
+// How many credit bills, and what share of the bills has a return.
+void plan_returns(Run& r)
+{
+    const Sizes& sz = r.sz;
+    r.credit_per_cust = sz.customers > 0 ? sz.credit_bills_per_customer : 0;
+    r.credit_slots = qlonglong(sz.customers) * r.credit_per_cust;
+    // Returns are a share of the bills: two thirds on cash bills (of
+    // about 82 in 100 of the cash and counter bills), a third on credit notes.
+    r.all_returns = double(sz.sale_bills + r.credit_slots) * sz.returns_per_thousand_bills / 1000.0;
+    r.notes = int(std::lround(r.all_returns / 3));
+    r.return_share =
+        sz.sale_bills > 0 ? std::min(1.0, (r.all_returns - r.notes) / (sz.sale_bills * 0.82)) : 0.0;
+}
+
+// The sale lines each slot wants, and the batch that serves each.
+void plan_sales(Run& r)
+{
+    Db& d = r.d;
+    Summary& sum = r.sum;
+    r.steps.run("sale lines wanted", [&] {
+        d.run_sql(
+            "create temp table gen_sale_doc (d integer primary key, inv_date date, op integer,"
+            " party integer) on commit drop");
+        d.run_sql(
+            "create temp table gen_sale_want (w integer primary key, d integer, r integer,"
+            " k integer, inv_date date, mcode integer, want integer) on commit drop");
+        d.run_sql(plan_sale_slots, {r.seed, r.sz.sale_bills, r.credit_per_cust, r.at.cust, r.sz.customers,
+                                    sum.dt1, sum.last_purchase_day});
+        d.run_sql("analyze gen_sale_doc");
+        const int n =
+            d.run_sql(plan_sale_lines,
+                      {r.seed, qlonglong(r.sz.sale_bills + r.credit_slots), sum.dt1, sum.last_purchase_day,
+                       qlonglong(sum.first_inv_code), qlonglong(sum.last_inv_code)});
+        d.run_sql("analyze gen_sale_want");
+        return n;
+    });
+    r.steps.run("sale lines' batches", [&] {
+        return take_sale_batches(d, sum.dt1, sum.last_purchase_day, sum.first_inv_code, sum.last_inv_code);
+    });
+}
+
+// The cash, counter and credit bills' lines, each with its share of its
+// bill's VAT as a SAVE writes it, and what their triggers would keep.
+void write_sale_bills(Run& r)
+{
+    Db& d = r.d;
+    const Bases& at = r.at;
+    // A data file of a release before the shares has none to write.
+    const bool shares = d.scalar(
+                             "select exists (select 1 from pg_catalog.pg_attribute where attrelid = "
+                             "'public.bills'::regclass and attname = 'vat_share' and not attisdropped)")
+                            .toBool();
+    r.sum.sale_lines = r.steps.run("sale bills", [&] {
+        return d.run_sql(insert_sale_bills_sql(shares),
+                         {r.seed, at.bills_key0, at.cash0, at.counter0, at.credit0, r.vno_next,
+                          r.return_share, at.ready, ready_name_count, at.doctor, doctor_count});
+    });
+    if (r.set_based)
+        r.steps.run("sales' stock and monthly sales", [&] {
+            const QVariantList keys{at.bills_key0 + 1, qlonglong(at.bills_key0 + r.sum.sale_lines)};
+            d.run_sql(sold_from_stock, keys);
+            return d.scalar(monthly_sales, keys).toLongLong();
+        });
+    // The planner must know the new lines' numbers before the
+    // postings, receipts and returns read them back.
+    d.run_sql("analyze bills, gen_returned_bill");
+}
+
+// What the sale bills numbered, into `sum`; the bills' numbers taken.
+void count_sale_bills(Run& r)
+{
+    Db& d = r.d;
+    Summary& sum = r.sum;
+    const Bases& at = r.at;
+    const auto made = d.rows(
+        "select count(distinct cash_no) filter (where op = 2) as cash,"
+        " count(distinct counter_no) filter (where op = 1) as counter,"
+        " count(distinct credit_no) filter (where op = 3) as credit,"
+        " coalesce(max(vno), 0) as top_vno from bills where code > ?",
+        {at.bills_key0});
+    const long long cash = made[0].value("cash").toLongLong();
+    const long long counter = made[0].value("counter").toLongLong();
+    sum.credit_bills = made[0].value("credit").toLongLong();
+    sum.sale_bills = cash + counter;
+    sum.first_bills_code = at.bills_key0 + 1;
+    sum.last_bills_code = at.bills_key0 + long(sum.sale_lines);
+    sum.first_sale_vno = r.vno_next;
+    // The last cash bill may have claimed the number after its own for a return.
+    sum.last_sale_vno = d.scalar("select greatest(?::integer, (select max(vno) + 1 from gen_returned_bill))",
+                                 {made[0].value("top_vno").toInt()})
+                            .toInt();
+    d.run_sql(
+        "update sequences set bills_code = ?, cash_bill_no = ?, counter_bill_no = ?,"
+        " credit_bill_no = ?",
+        {qlonglong(sum.last_bills_code), qlonglong(at.cash0 + cash), qlonglong(at.counter0 + counter),
+         qlonglong(at.credit0 + sum.credit_bills)});
+}
+
+// The credit bills' postings and, loading past the triggers, what the
+// customers owe for them.
+void post_credit_bills(Run& r)
+{
+    Db& d = r.d;
+    Summary& sum = r.sum;
+    const qlonglong daybook_top = d.scalar("select coalesce(max(code), 0) from daybok").toLongLong();
+    sum.daybook_rows += r.steps.run("credit bills' postings", [&] {
+        return d.run_sql(insert_credit_postings(), {r.at.bills_key0 + 1, qlonglong(sum.last_bills_code)});
+    });
+    d.run_sql("analyze daybok");
+    if (r.set_based)
+        r.steps.run("credit bills' receivables",
+                    [&] { return d.run_sql(credit_receivables, {daybook_top}); });
+}
+
+// The sales: lines planned, served from the batches, written as bills and
+// posted.
+void write_sales(Run& r)
+{
+    plan_sales(r);
+    write_sale_bills(r);
+    count_sale_bills(r);
+    post_credit_bills(r);
+}
+
+// The receipts that paid the older half of the credit bills.
+void write_receipts(Run& r)
+{
+    Summary& sum = r.sum;
+    const int receipt0 = sum.last_sale_vno + 1;
+    sum.receipts = r.steps.run("receipts of credit bills", [&] {
+        return r.d.run_sql(insert_credit_receipts,
+                           {r.credit_per_cust, qlonglong(sum.first_sale_vno), qlonglong(sum.last_sale_vno),
+                            receipt0, sum.last_purchase_day});
+    });
+    sum.daybook_rows += sum.receipts;
+    sum.first_receipt_vno = receipt0;
+    sum.last_receipt_vno = receipt0 + long(sum.receipts) - 1;
+    if (r.set_based)
+        r.d.run_sql(settled_receivables, {receipt0, qlonglong(sum.last_receipt_vno)});
+}
+
+// The customers' returns on cash bills and their credit notes.
+void write_returns(Run& r)
+{
+    Db& d = r.d;
+    Summary& sum = r.sum;
+    const long long returns = r.steps.run("customer returns", [&] {
+        return d.run_sql(insert_returns(),
+                         {r.seed, r.at.bills_key0 + 1, qlonglong(sum.last_bills_code), qlonglong(r.inv_next),
+                          r.at.cr_note0, r.notes, r.vno_next, sum.dt1, sum.last_purchase_day});
+    });
+    const auto made = d.rows(
+        "select count(*) filter (where supcode = 99) as notes,"
+        " count(*) filter (where supcode <> 99) as on_bills,"
+        " coalesce(max(vno) filter (where supcode = 99), 0) as top_vno"
+        " from inventory where code > ? and op = 2",
+        {qlonglong(r.inv_next)});
+    sum.credit_notes = made[0].value("notes").toLongLong();
+    sum.bill_returns = made[0].value("on_bills").toLongLong();
+    if (sum.credit_notes > 0)
+        r.vno_next = made[0].value("top_vno").toInt() + 1;
+    if (r.set_based)
+        d.run_sql(returned_to_stock, {qlonglong(r.inv_next)});
+    r.inv_next += long(returns);
+    d.run_sql("update sequences set cr_note_no = ?", {qlonglong(r.at.cr_note0 + returns)});
+}
+
+// A voucher a day of the cash bills' takings and of the credit notes.
+void write_day_vouchers(Run& r)
+{
+    Summary& sum = r.sum;
+    sum.daybook_rows +=
+        r.steps.run("day vouchers", [&] { return r.d.run_sql(insert_day_vouchers(), {r.vno_next}); });
+    sum.day_vouchers = r.d.scalar(
+                              "select (select count(distinct inv_date) from bills where cash_no > 0)"
+                              " + (select count(distinct vdate) from inventory where cr_note_no > 0)")
+                           .toLongLong();
+    r.vno_next += int(sum.day_vouchers);
+}
+
+// The kept summaries from the rows written past their triggers, as the
+// triggers keep them: those the data file has (one of the release before
+// lacks the later ones).
+void refill_kept_summaries(Run& r)
+{
+    for (const KeptSummary& k : kept_summaries)
+        if (r.d.scalar("select to_regproc(?) is not null", {QString("public.") + k.refill}).toBool())
+            r.steps.run(k.name,
+                        [&] { return r.d.scalar(QString("select %1()").arg(k.refill)).toLongLong(); });
+}
+
+// Everything of the year after the masters: purchases, sales, receipts,
+// returns and day vouchers, with the running numbers they took.
+void write_documents(Run& r)
+{
+    Db& d = r.d;
+    Summary& sum = r.sum;
+    const Sizes& sz = r.sz;
+    if (sz.bills > 0)
+        write_purchases(r);
+    plan_returns(r);
+    r.vno_next = r.at.vno0 + sz.bills;
+    r.inv_next = r.at.inv0 + long(sum.lines);
+    d.run_sql("create temp table gen_returned_bill (vno integer primary key) on commit drop");
+    // Without the triggers the sales load set-based: each step
+    // then writes what the triggers would have kept.
+    r.set_based = !sz.through_triggers;
+    if (r.set_based)
+        d.run_sql(triggers_off);
+    if (sz.sale_bills > 0 || r.credit_slots > 0)
+        write_sales(r);
+    if (sum.credit_bills > 0)
+        write_receipts(r);
+    if (sum.last_sale_vno > 0)
+        r.vno_next = int(std::max<long>(sum.last_sale_vno, sum.last_receipt_vno)) + 1;
+    if (sum.sale_lines > 0 && r.all_returns > 0)
+        write_returns(r);
+    if (sum.sale_lines > 0)
+        write_day_vouchers(r);
+    if (sum.last_sale_vno > 0 || sz.bills > 0)
+        d.run_sql("update sequences set inv_code = ?, vno = ?", {qlonglong(r.inv_next), r.vno_next});
+    if (r.set_based) {
+        d.run_sql(triggers_on);
+        refill_kept_summaries(r);
+    }
 }
 
 }  // namespace
@@ -1136,314 +1614,21 @@ Summary generate_year(Db& db, const Sizes& sz)
     Summary sum;
     QElapsedTimer total;
     total.start();
-    const qlonglong seed = sz.seed;
 
     const TxOutcome tx = run_in_transaction(db, retry_limit_once, [&](Db& d) {
-        sum.steps.clear();
+        sum = Summary{};
         Steps steps(sum);
         // The planner cannot know how many rows generate_series gives and
         // takes these statements for huge ones; compiling them would cost
         // seconds and save nothing.
         d.run_sql("set local jit = off");
         d.run_sql(helper_functions);
-
-        const auto year = d.rows("select dt1, dt2 from super limit 1");
-        if (year.empty() || !year[0].value("dt1").toDate().isValid() || !year[0].value("dt2").toDate().isValid())
-            throw std::invalid_argument("the data file has no financial year");
-        sum.dt1 = year[0].value("dt1").toDate();
-        sum.dt2 = year[0].value("dt2").toDate();
-        if (sum.dt2 < sum.dt1)
-            throw std::invalid_argument("the data file's financial year ends before it starts");
-        sum.last_purchase_day =
-            sz.purchases_until.isValid() ? std::min(sum.dt2, sz.purchases_until) : sum.dt2;
-        if (sum.last_purchase_day < sum.dt1)
-            throw std::invalid_argument("the purchases would end before the financial year starts");
-
-        // The running numbers are held until commit, as every save holds them.
-        const auto seq = d.rows(
-            "select inv_code, vno, bills_code, cash_bill_no, counter_bill_no, credit_bill_no, cr_note_no"
-            " from sequences for update");
-        if (seq.empty())
-            throw std::invalid_argument("the data file has no running numbers");
-        // The row keys go on from their sequences, which are past the
-        // counters' row's figures (a data file of an earlier version has
-        // none until its upgrade).
-        const bool key_sequences = d.scalar("select to_regclass('public.bills_code_seq') is not null").toBool();
-        const auto key_past = [&](const char* counter) {
-            const long long row = seq[0].value(counter).toLongLong();
-            return int(key_sequences ? std::max(row, last_row_key(d, counter)) : row);
-        };
-        const int inv0 = key_past("inv_code");
-        const int vno0 = seq[0].value("vno").toInt();
-        const int bills_key0 = key_past("bills_code");
-        const int cash0 = seq[0].value("cash_bill_no").toInt();
-        const int counter0 = seq[0].value("counter_bill_no").toInt();
-        const int city_base = d.scalar("select coalesce(max(code), 0) from city").toInt();
-        const int man_base = d.scalar("select coalesce(max(man_code), 0) from manufactures").toInt();
-        const int prod_base = d.scalar("select coalesce(max(mcode), 0) from medicines").toInt();
-        const int act_base = d.scalar("select coalesce(max(code), 0) from ledger_acts").toInt();
-        const int rack_base = d.scalar("select coalesce(max(code), 0) from rak").toInt();
-        const int cat_base = d.scalar("select coalesce(max(prod_cat_code), 0) from prod_cat").toInt();
-        const int group_base = d.scalar("select coalesce(max(gcode), 0) from generic").toInt();
-        const int doctor_base = d.scalar("select coalesce(max(code), 0) from doctors").toInt();
-        const int ready_base = d.scalar("select coalesce(max(code), 0) from random_tbl").toInt();
-        const int sup_base = act_base;
-        const int cust_base = act_base + sz.suppliers;
-        // The shop's own accounts follow the parties, so that the parties'
-        // codes are the same whatever accounts the shop keeps.
-        const int house_base = cust_base + sz.customers;
-        const int n_city = list_size(city_names);
-        const int n_racks = list_size(rack_names);
-
-        steps.run("cities", [&] {
-            const int n = d.run_sql(insert_cities, {seed, city_base, split_list(city_names)});
-            d.scalar("select setval('city_code_seq', (select max(code) from city))");
-            return n;
-        });
-        steps.run("racks", [&] {
-            return d.run_sql(named_rows_into("rak", "code", "name"), {rack_base, split_list(rack_names)});
-        });
-        steps.run("categories", [&] {
-            return d.run_sql(named_rows_into("prod_cat", "prod_cat_code", "prod_cat_name"),
-                             {cat_base, split_list(category_names)});
-        });
-        sum.manufacturers = steps.run("manufacturers", [&] {
-            return d.run_sql(with_unique_name(insert_manufacturers),
-                             {seed, sz.manufacturers, man_base, city_base, n_city, split_list(man_first),
-                              split_list(man_second), split_list(states)});
-        });
-        sum.products = steps.run("products", [&] {
-            return d.run_sql(with_unique_name(insert_products),
-                             {seed, sz.products, prod_base, man_base, sz.manufacturers, sum.dt1,
-                              split_list(stem_first), split_list(stem_middle), split_list(stem_last),
-                              split_list(forms), split_list(strengths_mg), split_list(strengths_ml),
-                              split_list(strengths_ml_small), split_list(strengths_gm), rack_base,
-                              n_racks, cat_base, split_list(category_forms), group_base,
-                              pair_side(generic_of_stem, 0), pair_side(generic_of_stem, 1)});
-        });
-        // Written with the products, one for each generic, strength and form sold.
-        steps.run("product groups", [&] {
-            d.scalar("select setval('generic_gcode_seq', (select max(gcode) from generic))");
-            return d.scalar("select count(*) from generic where gcode > ?", {group_base}).toLongLong();
-        });
-        sum.suppliers = steps.run("suppliers", [&] {
-            return d.run_sql(with_unique_name(insert_suppliers),
-                             {seed, sz.suppliers, sup_base, city_base, n_city, sum.dt1, split_list(sup_first),
-                              split_list(sup_second), split_list(sup_third), split_list(contacts),
-                              split_list(areas)});
-        });
-        steps.run("supplier manufacturers", [&] {
-            return d.run_sql(insert_sup_det, {seed, man_base, sz.manufacturers, sup_base, sz.suppliers});
-        });
-        sum.first_supplier = sup_base + 1;
-        sum.first_customer = cust_base + 1;
-        if (sz.customers > 0) {
-            sum.customers = steps.run("customer accounts", [&] {
-                return d.run_sql(with_unique_name(insert_customer_accounts),
-                                 {seed, sz.customers, cust_base, city_base, n_city, sum.dt1,
-                                  split_list(first_names), split_list(last_names), split_list(areas)});
-            });
-            steps.run("regular customers", [&] {
-                return d.run_sql(insert_reg_cust, {cust_base, cust_base + sz.customers});
-            });
-            steps.run("customers' products", [&] {
-                return d.run_sql(insert_cust_med, {seed, cust_base, sz.customers, prod_base, sz.products});
-            });
-        }
-
-        steps.run("doctors", [&] {
-            const int n = d.run_sql(with_unique_name(insert_doctors),
-                                    {seed, doctor_count, doctor_base, city_base, n_city,
-                                     split_list(first_names), split_list(last_names),
-                                     split_list(specialities), split_list(areas)});
-            d.scalar("select setval('doctors_code_seq', (select max(code) from doctors))");
-            return n;
-        });
-        steps.run("ready names", [&] {
-            const int n = d.run_sql(with_unique_name(insert_ready_names),
-                                    {seed, ready_name_count, ready_base, city_base, n_city, doctor_base,
-                                     doctor_count, split_list(first_names), split_list(last_names)});
-            d.scalar("select setval('random_tbl_code_seq', (select max(code) from random_tbl))");
-            return n;
-        });
-        steps.run("shop's accounts", [&] {
-            return d.run_sql(insert_house_accounts,
-                             {seed, house_base, sum.dt1, split_list(house_accounts), group_bank_accounts,
-                              city_base, n_city, split_list(areas)});
-        });
-
-        if (sz.bills > 0) {
-            sum.lines = steps.run("purchase lines", [&] {
-                return d.run_sql(with_vat_classes(insert_purchase_lines),
-                                 {seed, sz.bills, sz.lines_per_bill, vno0, inv0, sup_base, sz.suppliers, prod_base,
-                                  sz.products, sum.dt1, sum.last_purchase_day});
-            });
-            const int vno_hi = vno0 + sz.bills - 1;
-            sum.daybook_rows = steps.run("purchase vouchers", [&] {
-                return d.run_sql(with_vat_classes(insert_purchase_daybook), {vno0, vno_hi});
-            });
-            sum.bills = steps.run("open supplier bills", [&] {
-                return d.run_sql(insert_purchase_outstandings, {vno0, vno_hi});
-            });
-            sum.first_vno = vno0;
-            sum.last_vno = vno_hi;
-            sum.first_inv_code = inv0 + 1;
-            sum.last_inv_code = inv0 + long(sum.lines);
-            d.run_sql("update sequences set inv_code = ?, vno = ?", {qlonglong(inv0 + sum.lines), vno0 + sz.bills});
-        }
-        const int credit_per_cust = sz.customers > 0 ? sz.credit_bills_per_customer : 0;
-        const long long credit_slots = qlonglong(sz.customers) * credit_per_cust;
-        // Returns are a share of the bills: two thirds on cash bills (of
-        // about 82 in 100 of the cash and counter bills), a third on credit notes.
-        const double all_returns =
-            double(sz.sale_bills + credit_slots) * sz.returns_per_thousand_bills / 1000.0;
-        const int notes = int(std::lround(all_returns / 3));
-        const double return_share =
-            sz.sale_bills > 0 ? std::min(1.0, (all_returns - notes) / (sz.sale_bills * 0.82)) : 0.0;
-        const int seq_credit0 = seq[0].value("credit_bill_no").toInt();
-        const int cr_note0 = seq[0].value("cr_note_no").toInt();
-        int vno_next = vno0 + sz.bills;
-        long inv_next = inv0 + long(sum.lines);
-        d.run_sql("create temp table gen_returned_bill (vno integer primary key) on commit drop");
-        // Without the triggers the sales load set-based: each step below
-        // then writes what the triggers would have kept.
-        const bool set_based = !sz.through_triggers;
-        if (set_based)
-            d.run_sql(triggers_off);
-        if (sz.sale_bills > 0 || credit_slots > 0) {
-            steps.run("sale lines wanted", [&] {
-                d.run_sql("create temp table gen_sale_doc (d integer primary key, inv_date date, op integer,"
-                          " party integer) on commit drop");
-                d.run_sql("create temp table gen_sale_want (w integer primary key, d integer, r integer,"
-                          " k integer, inv_date date, mcode integer, want integer) on commit drop");
-                d.run_sql(plan_sale_slots, {seed, sz.sale_bills, credit_per_cust, cust_base, sz.customers,
-                                            sum.dt1, sum.last_purchase_day});
-                d.run_sql("analyze gen_sale_doc");
-                const int n = d.run_sql(plan_sale_lines,
-                                        {seed, qlonglong(sz.sale_bills + credit_slots), sum.dt1,
-                                         sum.last_purchase_day, qlonglong(sum.first_inv_code),
-                                         qlonglong(sum.last_inv_code)});
-                d.run_sql("analyze gen_sale_want");
-                return n;
-            });
-            steps.run("sale lines' batches", [&] {
-                return take_sale_batches(d, sum.dt1, sum.last_purchase_day, sum.first_inv_code,
-                                         sum.last_inv_code);
-            });
-            sum.sale_lines = steps.run("sale bills", [&] {
-                return d.run_sql(with_vat_classes(insert_sale_bills),
-                                 {seed, bills_key0, cash0, counter0, seq_credit0, vno_next, return_share,
-                                  ready_base, ready_name_count, doctor_base, doctor_count});
-            });
-            if (set_based)
-                steps.run("sales' stock and monthly sales", [&] {
-                    const QVariantList keys{bills_key0 + 1, qlonglong(bills_key0 + sum.sale_lines)};
-                    d.run_sql(sold_from_stock, keys);
-                    return d.scalar(monthly_sales, keys).toLongLong();
-                });
-            // Each line's share of its bill's VAT, as a SAVE writes it (a
-            // data file of a release before the shares has none to write).
-            if (d.scalar("select exists (select 1 from pg_catalog.pg_attribute where attrelid = "
-                         "'public.bills'::regclass and attname = 'vat_share' and not attisdropped)")
-                    .toBool())
-                steps.run("sale lines' shares of their bills' VAT", [&] {
-                    return d.run_sql("update bills t set vat_share = v.share from (" +
-                                         line_vat_shares("b.code between ? and ?", line_document) +
-                                         ") v where v.code = t.code and t.vat_share is distinct from v.share",
-                                     {bills_key0 + 1, qlonglong(bills_key0 + sum.sale_lines)});
-                });
-            // The planner must know the new lines' numbers before the
-            // postings, receipts and returns read them back.
-            d.run_sql("analyze bills, gen_returned_bill");
-            const auto made = d.rows(
-                "select count(distinct cash_no) filter (where op = 2) as cash,"
-                " count(distinct counter_no) filter (where op = 1) as counter,"
-                " count(distinct credit_no) filter (where op = 3) as credit,"
-                " coalesce(max(vno), 0) as top_vno from bills where code > ?",
-                {bills_key0});
-            const long long cash = made[0].value("cash").toLongLong();
-            const long long counter = made[0].value("counter").toLongLong();
-            sum.credit_bills = made[0].value("credit").toLongLong();
-            sum.sale_bills = cash + counter;
-            sum.first_bills_code = bills_key0 + 1;
-            sum.last_bills_code = bills_key0 + long(sum.sale_lines);
-            sum.first_sale_vno = vno_next;
-            // The last cash bill may have claimed the number after its own for a return.
-            sum.last_sale_vno =
-                d.scalar("select greatest(?::integer, (select max(vno) + 1 from gen_returned_bill))",
-                         {made[0].value("top_vno").toInt()})
-                    .toInt();
-            const qlonglong daybook_top = d.scalar("select coalesce(max(code), 0) from daybok").toLongLong();
-            sum.daybook_rows += steps.run("credit bills' postings", [&] {
-                return d.run_sql(insert_credit_postings(), {bills_key0 + 1, qlonglong(sum.last_bills_code)});
-            });
-            d.run_sql("analyze daybok");
-            if (set_based)
-                steps.run("credit bills' receivables",
-                          [&] { return d.run_sql(credit_receivables, {daybook_top}); });
-            d.run_sql(
-                "update sequences set bills_code = ?, cash_bill_no = ?, counter_bill_no = ?,"
-                " credit_bill_no = ?",
-                {qlonglong(sum.last_bills_code), qlonglong(cash0 + cash), qlonglong(counter0 + counter),
-                 qlonglong(seq_credit0 + sum.credit_bills)});
-        }
-        if (sum.credit_bills > 0) {
-            const int receipt0 = sum.last_sale_vno + 1;
-            sum.receipts = steps.run("receipts of credit bills", [&] {
-                return d.run_sql(insert_credit_receipts,
-                                 {credit_per_cust, qlonglong(sum.first_sale_vno),
-                                  qlonglong(sum.last_sale_vno), receipt0, sum.last_purchase_day});
-            });
-            sum.daybook_rows += sum.receipts;
-            sum.first_receipt_vno = receipt0;
-            sum.last_receipt_vno = receipt0 + long(sum.receipts) - 1;
-            if (set_based)
-                d.run_sql(settled_receivables, {receipt0, qlonglong(sum.last_receipt_vno)});
-        }
-        if (sum.last_sale_vno > 0)
-            vno_next = int(std::max<long>(sum.last_sale_vno, sum.last_receipt_vno)) + 1;
-        if (sum.sale_lines > 0 && all_returns > 0) {
-            const long long returns = steps.run("customer returns", [&] {
-                return d.run_sql(insert_returns(),
-                                 {seed, bills_key0 + 1, qlonglong(sum.last_bills_code), qlonglong(inv_next),
-                                  cr_note0, notes, vno_next, sum.dt1, sum.last_purchase_day});
-            });
-            const auto made = d.rows(
-                "select count(*) filter (where supcode = 99) as notes,"
-                " count(*) filter (where supcode <> 99) as on_bills,"
-                " coalesce(max(vno) filter (where supcode = 99), 0) as top_vno"
-                " from inventory where code > ? and op = 2",
-                {qlonglong(inv_next)});
-            sum.credit_notes = made[0].value("notes").toLongLong();
-            sum.bill_returns = made[0].value("on_bills").toLongLong();
-            if (sum.credit_notes > 0)
-                vno_next = made[0].value("top_vno").toInt() + 1;
-            if (set_based)
-                d.run_sql(returned_to_stock, {qlonglong(inv_next)});
-            inv_next += long(returns);
-            d.run_sql("update sequences set cr_note_no = ?", {qlonglong(cr_note0 + returns)});
-        }
-        if (sum.sale_lines > 0) {
-            sum.daybook_rows += steps.run("day vouchers", [&] {
-                return d.run_sql(insert_day_vouchers(), {vno_next});
-            });
-            sum.day_vouchers = d.scalar("select (select count(distinct inv_date) from bills where cash_no > 0)"
-                                        " + (select count(distinct vdate) from inventory where cr_note_no > 0)")
-                                   .toLongLong();
-            vno_next += int(sum.day_vouchers);
-        }
-        if (sum.last_sale_vno > 0 || sz.bills > 0)
-            d.run_sql("update sequences set inv_code = ?, vno = ?", {qlonglong(inv_next), vno_next});
-        if (set_based) {
-            d.run_sql(triggers_on);
-            // The kept summaries from the rows written past their triggers,
-            // as the triggers keep them: those the data file has (one of the
-            // release before lacks the later ones).
-            for (const KeptSummary& k : kept_summaries)
-                if (d.scalar("select to_regproc(?) is not null", {QString("public.") + k.refill}).toBool())
-                    steps.run(k.name,
-                              [&] { return d.scalar(QString("select %1()").arg(k.refill)).toLongLong(); });
-        }
+        read_year(d, sz, sum);
+        Run r{d, sz, sum, steps, sz.seed, read_bases(d, sz)};
+        write_places_and_products(r);
+        write_parties(r);
+        write_names_and_accounts(r);
+        write_documents(r);
         d.run_sql(drop_helpers);
     });
     if (!tx.ok)

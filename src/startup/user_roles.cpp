@@ -643,22 +643,64 @@ bool same_server(const ServerAccess& a, const ServerAccess& b)
 
 }  // namespace
 
+QHash<QString, DataFileSessions> data_file_sessions(Db& catalog, const QStringList& names)
+{
+    QHash<QString, DataFileSessions> out;  // what cannot be read is left out
+    if (names.isEmpty())
+        return out;
+    QStringList groups;
+    for (const QString& name : names) groups << data_file_role_name("users", name);
+    try {
+        // Names of the list are identifiers: no comma in them.
+        for (const QVariantMap& r : catalog.rows(
+                 "with a as materialized (select x.datname::text as datname, x.usesysid "
+                 "from pg_catalog.pg_stat_activity x where x.usesysid is not null), "
+                 "s as materialized (select x.datname::text as datname, x.sessions "
+                 "from pg_catalog.pg_stat_database x) "
+                 "select f.name, coalesce((select s.sessions from s where s.datname = f.name), 0) as "
+                 "counted, "
+                 "exists (select 1 from a where a.datname = f.name and not exists (select 1 "
+                 "from pg_catalog.pg_auth_members m join pg_catalog.pg_roles g on g.oid = m.roleid "
+                 "where m.member = a.usesysid and g.rolname = f.grp)) as others "
+                 "from unnest(pg_catalog.string_to_array(?, ','), pg_catalog.string_to_array(?, ',')) "
+                 "as f(name, grp)",
+                 {names.join(','), groups.join(',')}))
+            out.insert(r.value("name").toString(),
+                       {r.value("counted").toLongLong(), r.value("others").toBool()});
+    } catch (const DbError& passed) {
+        log_passed_over("reading who has been in the data files", passed);
+    }
+    return out;
+}
+
+namespace {
+
+// The sessions a file will have counted once a look's one session into it
+// ended, where nobody else was in it as it was looked into.
+std::optional<qint64> sessions_after_look(const DataFileSessions& before)
+{
+    return before.others ? std::nullopt : std::optional<qint64>(before.counted + 1);
+}
+
+}  // namespace
+
 StrayTableLook::StrayTableLook(const ServerAccess& access) : access_(access)
 {
     if (access.owner_secret.isEmpty())
         return;  // not the server's workstation: nothing to look at
     found_ = std::async(std::launch::async, [access] {
-        QHash<QString, QStringList> found;
+        QHash<QString, Found> found;
         try {
             Db catalog = Db::open(access.as_admin(access.maintenance_db));
             QStringList names;
             for (const auto& [name, listed] :
                  current_data_files(databases_in_catalog(catalog, catalog_candidates(catalog))))
                 names << name;
+            const QHash<QString, DataFileSessions> before = data_file_sessions(catalog, names);
             catalog.close();
             for (const StrayLook& look : look_for_stray_tables(access.data_file_server(), names))
                 if (!look.passed)
-                    found.insert(look.name, look.found);
+                    found.insert(look.name, {look.found, sessions_after_look(before.value(look.name)), true});
         } catch (const DbError& e) {
             // the list looks for itself
             log_passed_over("looking for tables of no program in the data files", e);
@@ -673,13 +715,48 @@ StrayTableLook::~StrayTableLook()
         found_.wait();
 }
 
-std::optional<QStringList> StrayTableLook::tables_of(const ServerAccess& access, const QString& name)
+void StrayTableLook::wait_for_look()
 {
     if (found_.valid())
         got_ = found_.get();
+}
+
+std::optional<QStringList> StrayTableLook::tables_of(const ServerAccess& access, const QString& name)
+{
+    wait_for_look();
     if (!same_server(access, access_) || !got_.contains(name))
         return std::nullopt;
-    return got_.value(name);
+    return got_.value(name).tables;
+}
+
+std::optional<QStringList> StrayTableLook::found_for_list(const ServerAccess& access, const QString& name,
+                                                          const DataFileSessions& now)
+{
+    wait_for_look();
+    if (!same_server(access, access_) || !got_.contains(name))
+        return std::nullopt;
+    Found& f = got_[name];
+    if (f.fresh) {
+        f.fresh = false;
+        return f.tables;
+    }
+    if (!f.sessions_after || now.others || now.counted != *f.sessions_after)
+        return std::nullopt;
+    return f.tables;
+}
+
+void StrayTableLook::keep(const ServerAccess& access, const QString& name, const QStringList& found,
+                          const DataFileSessions& before)
+{
+    wait_for_look();
+    if (same_server(access, access_))
+        got_.insert(name, {found, sessions_after_look(before), false});
+}
+
+void StrayTableLook::forget(const QString& name)
+{
+    wait_for_look();
+    got_.remove(name);
 }
 
 void name_stray_tables(const ServerAccess& access, Db& catalog, const QStringList& names, StrayTableLook* ahead)
@@ -689,8 +766,19 @@ void name_stray_tables(const ServerAccess& access, Db& catalog, const QStringLis
     QStringList changed;
     QStringList to_look;
     QHash<QString, QStringList> listed_of;
-    for (const auto& [name, listed] : current_data_files(databases_in_catalog(catalog, names))) {
-        const std::optional<QStringList> found = ahead ? ahead->tables_of(access, name) : std::nullopt;
+    const std::vector<std::pair<QString, QStringList>> current =
+        current_data_files(databases_in_catalog(catalog, names));
+    // Who has been in them: what the look found serves while only their
+    // users have.
+    QHash<QString, DataFileSessions> sessions;
+    if (ahead) {
+        QStringList all;
+        for (const auto& [name, listed] : current) all << name;
+        sessions = data_file_sessions(catalog, all);
+    }
+    for (const auto& [name, listed] : current) {
+        const std::optional<QStringList> found =
+            ahead ? ahead->found_for_list(access, name, sessions.value(name)) : std::nullopt;
         if (!found) {
             to_look << name;
             listed_of.insert(name, listed);
@@ -699,15 +787,21 @@ void name_stray_tables(const ServerAccess& access, Db& catalog, const QStringLis
         }
     }
     for (const StrayLook& look : look_for_stray_tables(access.data_file_server(), to_look)) {
-        if (look.passed)
+        if (look.passed) {
             log_passed_over("looking for tables not the program's", *look.passed);
-        else if (look.found != listed_of.value(look.name))
+            continue;
+        }
+        if (ahead)
+            ahead->keep(access, look.name, look.found, sessions.value(look.name));
+        if (look.found != listed_of.value(look.name))
             changed << look.name;
     }
     // A current data file secured again only to name its tables: one that
     // cannot be now (a table held) stays listed as it was, open to log-ons,
     // and the next list tries again.
     for (const QString& name : changed) {
+        if (ahead)
+            ahead->forget(name);
         try {
             make_data_file_own(access, name);
         } catch (const UpgradeStopped&) {

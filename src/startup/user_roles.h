@@ -151,6 +151,19 @@ void bring_stale_data_files_up_to_date(const ServerAccess& access, Db& catalog, 
 // start lasts no longer than the hold. Nothing is done elsewhere.
 void secure_held_data_files(const ServerAccess& access);
 
+// The sessions of a data file as the listing role sees them from the
+// maintenance database: how many the server has counted in it (a session
+// is counted once it has run a statement or ended), and whether anybody
+// but the file's users (their roles members of its group, which may make
+// no table) is in it now.
+struct DataFileSessions {
+    qint64 counted = 0;
+    bool others = true;  // until read
+};
+// The sessions of each of `names` as the listing's `catalog` reads them, in
+// one statement; `others` where they cannot be read.
+QHash<QString, DataFileSessions> data_file_sessions(Db& catalog, const QStringList& names);
+
 // The look name_stray_tables takes, taken ahead: begun as the start form
 // opens, on threads of its own, while the user reads the form, so that the
 // list of data files that follows opens no owner's log-on for the files it
@@ -159,6 +172,12 @@ void secure_held_data_files(const ServerAccess& access);
 // list is named by the next list. Nothing is looked at but on the server's
 // workstation; a file it could not look into, or a list of another server,
 // is looked at by the list itself.
+// Kept by the start form for every list it makes: what the look found in a
+// file, or a list found since, serves each later list as long as nobody but
+// the file's users has been in it (DataFileSessions: none else in it when
+// it was looked into, none since, and no session counted since but the
+// look's own). A table is made by somebody else's session: once one has
+// been in the file, the next list looks into it again.
 class StrayTableLook {
 public:
     explicit StrayTableLook(const ServerAccess& access);
@@ -171,10 +190,34 @@ public:
     // server.
     std::optional<QStringList> tables_of(const ServerAccess& access, const QString& name);
 
+    // What a list over `access` may take as `name`'s tables not the
+    // program's without looking into it: the look's, the first time; after
+    // that, what was found while nobody but its users has been in it since,
+    // its sessions now as the listing reads them (`now`). None otherwise.
+    std::optional<QStringList> found_for_list(const ServerAccess& access, const QString& name,
+                                              const DataFileSessions& now);
+    // What a list over `access` found in `name` itself, its sessions read
+    // just before it looked (`before`), for the lists after it.
+    void keep(const ServerAccess& access, const QString& name, const QStringList& found,
+              const DataFileSessions& before);
+    // `name` looked into again by the next list (it was secured since).
+    void forget(const QString& name);
+
+    // What was found in a file, and the sessions counted in it once the
+    // look's own ended (none where another's was in it as it was looked
+    // into); `fresh` until a list took it.
+    struct Found {
+        QStringList tables;
+        std::optional<qint64> sessions_after;
+        bool fresh = true;
+    };
+
 private:
+    void wait_for_look();
+
     ServerAccess access_;
-    std::future<QHash<QString, QStringList>> found_;
-    QHash<QString, QStringList> got_;
+    std::future<QHash<QString, Found>> found_;
+    QHash<QString, Found> got_;
 };
 
 // On the server's workstation, the current data files among `names` whose
@@ -184,8 +227,9 @@ private:
 // its owner's log-on, all of them at once, not one after another; one that
 // cannot be looked at or secured now is passed over and stays listed as it
 // was.
-// `ahead`, where given, is the look taken ahead of the list: each file it
-// looked into is not looked into again.
+// `ahead`, where given, is the look taken ahead of the list, kept by the
+// start form: each file it serves (StrayTableLook::found_for_list) is not
+// looked into again, and what the list finds is kept in it for the next.
 void name_stray_tables(const ServerAccess& access, Db& catalog, const QStringList& names,
                        StrayTableLook* ahead = nullptr);
 

@@ -6,6 +6,7 @@
 #include "test_schema_support.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace tarvo;
@@ -762,4 +763,65 @@ TEST_F(UpgradeTest, AnOlderDataFileFindsTheDraftLinesByTheirIndex)
     db().run_sql("drop index bills_drafts");
     secure_from_step(13);
     EXPECT_EQ(db().scalar(made).toString().toStdString(), as_new.toStdString());
+}
+
+// A copy the server made of a data file this version made its own (as the
+// bench copies a generated year) keeps its source's kept figures: they were
+// checked when the source was secured, and the copy's securing does not
+// check them again; a bill's sums row planted in the source past its
+// triggers stays in the copy. A copy of a file whose code somebody changed
+// since (a function of the superuser's) has every kept figure checked: the
+// planted row goes, with the function; so it does in a copy secured as a
+// file of unknown making.
+TEST(CopiedDataFile, TheKeptFiguresOfACopyOfACurrentFileAreItsSources)
+{
+    struct Case {
+        const char* what;
+        const char* changed_code;  // run in the source before it is copied
+        bool secured_as_copy;
+        bool planted_row_stays;
+    };
+    const Case cases[] = {
+        {"a copy of a current file", "", true, true},
+        {"a copy of a file whose code changed",
+         "create function public.tally(integer) returns integer language sql as 'select $1 * 2'", true,
+         false},
+        {"a copy secured as no copy", "", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDataFile source;
+        secure_data_file(harness_server(), source.name());
+        source.db().run_sql("set session_replication_role = replica");
+        source.db().run_sql(
+            "insert into bill_sums (inv_date, op, cash_no, credit_no, counter_no, lines, sale) "
+            "values ('2026-03-05', 2, 17, 0, 0, 1, 120000000)");
+        source.db().run_sql("reset session_replication_role");
+        if (*c.changed_code)
+            source.db().run_sql(c.changed_code);
+        ASSERT_NE(kept_summary_drift(source.db(), bill_sums_summary), "");
+        source.db().close();
+
+        const QString copy = source.name() + "_copy";
+        Db admin = Db::open(server_params());
+        admin.run_sql("create database " + quote_identifier(copy) + " template " +
+                      quote_identifier(source.name()) + " strategy file_copy");
+        const auto dropped = qScopeGuard([&] {
+            admin.run_sql("drop database if exists " + quote_identifier(copy) + " with (force)");
+            drop_data_file_roles(admin, copy);
+        });
+        Securing copied;
+        if (c.secured_as_copy)
+            copied.copy_of = source.name();
+        secure_data_file(harness_server(), copy, copied);
+        Db in_copy = Db::open(server_params(copy));
+        EXPECT_EQ(kept_summary_drift(in_copy, bill_sums_summary).isEmpty(), !c.planted_row_stays);
+        EXPECT_FALSE(in_copy.scalar("select to_regprocedure('public.tally(integer)') is not null").toBool());
+        EXPECT_EQ(
+            in_copy
+                .scalar("select pg_catalog.pg_get_userbyid(d.datdba)::text from pg_catalog.pg_database d "
+                        "where d.datname = current_database()")
+                .toString(),
+            data_file_role_name("owner", copy));
+    }
 }

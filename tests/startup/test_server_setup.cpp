@@ -6,6 +6,7 @@
 #include "startup_fixture.h"
 #include "startup/forms/frmlogin.h"
 #include "startup/user_roles.h"
+#include "support/wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -502,6 +503,69 @@ TEST(ServerSetup, CreateDataFolderMakesAServerTheProgramCanUse)
     EXPECT_EQ(log_on_admin(1 - shop_row, "secret"), "INVALID PASSWORD");
     EXPECT_EQ(log_on_admin(1 - shop_row, "demo pw"), "logged on");
     EXPECT_EQ(start.state.company_name, "DEMO MEDICALS");
+    expect_boxes_done(start.msg);
+}
+
+// "List Datafiles" again on the server's workstation, with five years on
+// the server: the look into the data files taken as the form opened serves
+// every list after, so a list again opens no session in any of them, as
+// the server itself counts their sessions. Once somebody else has been in
+// one (the server's superuser, making a table), the next list looks into
+// that one again and names the table, and the list after it opens none.
+TEST(ServerSetup, AListAgainOpensNoSessionInTheDataFiles)
+{
+    MadeServer here;
+    ASSERT_FALSE(here.made.isEmpty());
+    const ServerAccess& a = here.access;
+    QStringList years;
+    for (int year = 2020; year < 2025; ++year) {
+        DataFileInfo info;
+        info.co_name = "D'SOUZA MEDICALS";
+        info.dt1 = QDate(year, 4, 1);
+        info.dt2 = QDate(year + 1, 3, 31);
+        years << QString("dsouza%1").arg(year);
+        create_data_file(a.data_file_server(), years.back(), info);
+    }
+    Db edb = Db::open(a.as_program("edb"));
+    // The sessions the server counted in the five files, once none is in
+    // any of them (a session is counted before it leaves).
+    const auto sessions_counted = [&] {
+        const auto nobody_in = [&] {
+            return edb.scalar("select count(*) from pg_stat_activity where datname = any(string_to_array(?, ','))",
+                              {years.join(',')})
+                       .toInt() == 0;
+        };
+        EXPECT_TRUE(wait_until(nobody_in, 20000)) << "a session stayed in a data file";
+        return edb.scalar("select coalesce(sum(sessions), 0) from pg_stat_database "
+                          "where datname = any(string_to_array(?, ','))",
+                          {years.join(',')})
+            .toLongLong();
+    };
+
+    StartForm start(here);
+    welcome w(start.state, start.hooks);
+    w.Form_Load();
+    w.Command1_Click();
+    ASSERT_EQ(w.g->rowCount(), 5);
+    const qlonglong after_first = sessions_counted();
+    w.Command1_Click();
+    EXPECT_EQ(w.g->rowCount(), 5);
+    EXPECT_EQ(sessions_counted(), after_first) << "the list again opened sessions in the data files";
+
+    Db::open(a.as_program("dsouza2022")).run_sql("create table public.loyalty_points (cust integer, points integer)");
+    start.msg.expect("DATA FILE DSOUZA2022 HOLDS TABLES THE PROGRAM DOES NOT KNOW: loyalty_points (LEFT OUT OF "
+                     "BACKUPS).");
+    const qlonglong made = sessions_counted();
+    w.Command1_Click();
+    EXPECT_GT(sessions_counted(), made) << "the file somebody was in is looked into";
+    start.msg.expect("DATA FILE DSOUZA2022 HOLDS TABLES THE PROGRAM DOES NOT KNOW: loyalty_points (LEFT OUT OF "
+                     "BACKUPS).");
+    w.Command1_Click();
+    const qlonglong named = sessions_counted();
+    start.msg.expect("DATA FILE DSOUZA2022 HOLDS TABLES THE PROGRAM DOES NOT KNOW: loyalty_points (LEFT OUT OF "
+                     "BACKUPS).");
+    w.Command1_Click();
+    EXPECT_EQ(sessions_counted(), named);
     expect_boxes_done(start.msg);
 }
 

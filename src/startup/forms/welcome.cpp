@@ -280,8 +280,9 @@ void welcome::Command1_Click()
         state_.ask(settings_problem, mb_exclamation, "TARVO");
     state_.datafile_list = candidates;
     // Read: the form waits no longer, whatever the listing has to say.
+    // The look serves every list of the form: a list again looks again
+    // only into the files somebody but their users has been in since.
     const std::vector<DataFileRow> rows = list_data_files(access, candidates, ListingOptions{true, stray_look_.get()});
-    stray_look_.reset();  // a list again looks again
     Command1->setText("&List Datafiles");
     show_listing(rows);
     const QStringList out_of_sight = data_files_out_of_sight(access, candidates);
@@ -295,7 +296,7 @@ void welcome::Command1_Click()
         }
         clear_grid();
         state_.datafile_list = candidates;
-        show_listing(list_data_files(access, candidates, ListingOptions{true}));
+        show_listing(list_data_files(access, candidates, ListingOptions{true, stray_look_.get()}));
     }
 }
 

@@ -88,7 +88,8 @@ private:
     SharedState& state_;
     StartupHooks hooks_;
     QPointer<frmLogin> login_;
-    // The first list's look into the data files, taken while the form is read.
+    // The look into the data files, begun while the form is read and kept
+    // for every list the form makes (StrayTableLook).
     std::unique_ptr<StrayTableLook> stray_look_;
     bool ended_ = false;
 };
