@@ -16,6 +16,7 @@
 #include "users/permissions.h"
 #include "users/users.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QHostInfo>
@@ -258,6 +259,245 @@ TEST_F(ClerkHolds, AClerkTakesNoLockPastHisTransaction)
     }
     admin.rollback();
     EXPECT_NO_THROW(wait_for_release_of(again, 2));
+}
+
+namespace {
+
+// A session of its own on a thread, running `body` (a user's statements
+// at a psql prompt, or the program's) until it returns or the session is
+// ended; its process is known once it logged on.
+class OnItsOwnThread {
+public:
+    OnItsOwnThread(const ConnParams& p, std::function<void(Db&)> body)
+        : thread_([this, p, body] {
+              try {
+                  Db db = Db::open(p);
+                  pid_ = db.session_pid();
+                  body(db);
+                  set_end("done");
+              } catch (const DbError& e) {
+                  set_end(e.sqlstate());
+              }
+              if (pid_ == 0)
+                  pid_ = -1;
+          })
+    {
+        // (still 0 past a minute: the caller's check of pid() fails)
+        static_cast<void>(QTest::qWaitFor([this] { return pid_ != 0; }, 60000));
+    }
+    ~OnItsOwnThread() { thread_.join(); }
+    int pid() const { return pid_; }
+    // How it ended: "done", the server's sqlstate, or empty while it runs.
+    QString end()
+    {
+        std::lock_guard lock(m_);
+        return end_;
+    }
+
+private:
+    void set_end(const QString& how)
+    {
+        std::lock_guard lock(m_);
+        end_ = how;
+    }
+    std::atomic<int> pid_{0};
+    std::mutex m_;
+    QString end_;
+    std::thread thread_;
+};
+
+bool session_open(Db& su, int pid)
+{
+    return su.scalar("select 1 from pg_catalog.pg_stat_activity where pid = ?", {pid}).isValid();
+}
+
+// Does the session wait for a lock now?
+bool session_waits(Db& su, int pid)
+{
+    return su.scalar("select 1 from pg_catalog.pg_locks where pid = ? and not granted", {pid}).isValid();
+}
+
+}  // namespace
+
+// A clerk cuts his hold of a master's turn into transactions, each shorter
+// than the program's bound (here a second): he commits and takes the turn
+// again at once. ADMIN, trying the turn again and again, is told the file
+// is busy nearly every time. The upkeep sees the hold go on across the
+// transactions and ends the clerk's session once it went on past the
+// bound while ADMIN waited; ADMIN's city is then saved.
+TEST_F(ClerkHolds, AClerkWhoCutsHisHoldIntoTransactionsIsEnded)
+{
+    ServerAccess a = server->access;
+    a.hold_limit_s = 1;
+    Db su = Db::open(a.as_program(a.maintenance_db));
+    const QString take = "select public.tarvo_take_turn('master', pg_catalog.hashtext('city'))";
+    OnItsOwnThread ravi(clerk(), [&](Db& db) {
+        for (;;) {
+            db.begin();
+            db.scalar(take);
+            db.scalar("select pg_catalog.pg_sleep(0.3)");
+            db.commit();
+        }
+    });
+    ASSERT_GT(ravi.pid(), 0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> busy{0};
+    OnItsOwnThread admin_tries(boss(), [&](Db& db) {
+        while (!stop) {
+            try {
+                db.scalar(take);
+            } catch (const DbError& e) {
+                if (!lock_timed_out(e.sqlstate()))
+                    throw;
+                ++busy;
+            }
+        }
+    });
+    const auto gone = [&] {
+        keep_listing_role(a);
+        return !session_open(su, ravi.pid());
+    };
+    const bool ended = QTest::qWaitFor(gone, 60000);
+    stop = true;
+    EXPECT_TRUE(ended) << "the clerk's session was not ended";
+    if (!ended)
+        su.scalar("select pg_catalog.pg_terminate_backend(?)", {ravi.pid()});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !admin_tries.end().isEmpty(); }, 60000));
+    EXPECT_EQ(admin_tries.end().toStdString(), "done");
+    EXPECT_GT(busy.load(), 0);
+    Db admin = Db::open(boss());
+    const masters::SaveResult city = masters::add_simple_row(admin, masters::city_master(), {{"name", "VYTTILA"}});
+    EXPECT_TRUE(city.ok()) << city.tx.message.toStdString();
+}
+
+// Honest work past the program's bound is not ended: a clerk who takes the
+// same turn as often, while nobody waits for it; ADMIN's long read of the
+// day book (a report) while the program's own log-on waits to change the
+// table whole (as an upgrade does), and while a clerk asks the table whole
+// for himself (his session is ended at once, ADMIN's read goes on).
+TEST_F(ClerkHolds, HonestWorkPastTheBoundIsNotEnded)
+{
+    ServerAccess a = server->access;
+    a.hold_limit_s = 1;
+    Db su = Db::open(a.as_program(a.maintenance_db));
+    const auto upkeep_past_the_bound = [&](const std::function<bool()>& still) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 3000 * a.hold_limit_s) {
+            keep_listing_role(a);
+            if (!still())
+                return false;
+        }
+        return true;
+    };
+    {
+        SCOPED_TRACE("a turn taken and given back often, nobody waiting");
+        std::atomic<bool> stop{false};
+        OnItsOwnThread ravi(clerk(), [&](Db& db) {
+            while (!stop) {
+                db.begin();
+                db.scalar("select public.tarvo_take_turn('master', pg_catalog.hashtext('city'))");
+                db.scalar("select pg_catalog.pg_sleep(0.3)");
+                db.commit();
+            }
+        });
+        ASSERT_GT(ravi.pid(), 0);
+        EXPECT_TRUE(upkeep_past_the_bound([&] { return session_open(su, ravi.pid()); }));
+        stop = true;
+    }
+    const struct {
+        const char* what;
+        ConnParams waiter;
+        bool waiter_ended;
+    } waiters[] = {
+        {"the program's own log-on", a.as_owner("holdshop"), false},
+        {"a clerk's own lock", clerk(), true},
+    };
+    for (const auto& w : waiters) {
+        SCOPED_TRACE(w.what);
+        OnItsOwnThread admin(boss(), [](Db& db) {
+            db.begin();
+            db.scalar("select pg_catalog.count(*) from public.daybok");
+            db.scalar("select pg_catalog.pg_sleep(600)");
+        });
+        ASSERT_GT(admin.pid(), 0);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return su.scalar("select 1 from pg_catalog.pg_stat_activity where pid = ? "
+                                 "and xact_start < pg_catalog.now() - pg_catalog.make_interval(secs => ?)",
+                                 {admin.pid(), a.hold_limit_s})
+                    .isValid();
+            },
+            60000));
+        ConnParams p = w.waiter;
+        p.lock_timeout_ms = 600000;
+        OnItsOwnThread waiter(p, [](Db& db) {
+            db.begin();
+            db.run_sql("lock table public.daybok in access exclusive mode");
+        });
+        ASSERT_GT(waiter.pid(), 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return session_waits(su, waiter.pid()); }, 60000));
+        if (w.waiter_ended) {
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    keep_listing_role(a);
+                    return !session_open(su, waiter.pid());
+                },
+                60000))
+                << "the clerk's lock was not ended";
+        }
+        EXPECT_TRUE(upkeep_past_the_bound([&] { return session_open(su, admin.pid()); }))
+            << "ADMIN's read was ended";
+        EXPECT_EQ(session_open(su, waiter.pid()), !w.waiter_ended);
+        // ADMIN's report ends; the owner's change then goes through.
+        su.scalar("select pg_catalog.pg_cancel_backend(?)", {admin.pid()});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !admin.end().isEmpty(); }, 60000));
+        EXPECT_EQ(admin.end().toStdString(), "57014");  // cancelled by the test, not ended
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !waiter.end().isEmpty(); }, 60000));
+        EXPECT_EQ(waiter.end() == "done", !w.waiter_ended) << waiter.end().toStdString();
+    }
+}
+
+// The server lets whoever may write a table lock it whole, in any mode:
+// a users' role that holds a table of the data file whole, or asks for
+// it, is ended at the upkeep's next run, long before the program's bound.
+// The program's own turns on a table (ADMIN changing a password holds the
+// users' turn) wait for the bound.
+TEST_F(ClerkHolds, NoUserHoldsATableOfTheDataFileWhole)
+{
+    ServerAccess a = server->access;
+    a.hold_limit_s = 3600;
+    Db su = Db::open(a.as_program(a.maintenance_db));
+    const struct {
+        const char* what;
+        ConnParams by;
+        std::vector<QString> statements;
+        bool ended;
+    } cases[] = {
+        {"the bills", clerk(), {"lock table public.bills in access exclusive mode"}, true},
+        {"the day book, shared", clerk(), {"lock table public.daybok in share mode"}, true},
+        {"the stock, by ADMIN", boss(), {"lock table public.inventory in exclusive mode"}, true},
+        {"the stock, in the lightest whole mode", clerk(), {"lock table public.inventory in share update exclusive mode"},
+         true},
+        {"a table of his own session's",
+         clerk(),
+         {"create temporary table mine (x integer)", "lock table pg_temp.mine in access exclusive mode"},
+         false},
+        {"the users' turn, by ADMIN changing a password",
+         boss(),
+         {"select public.tarvo_change_user(2, 'ravi', '" + make_verifier("ravi pw") + "')"},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Db held = Db::open(c.by);
+        held.begin();
+        for (const QString& statement : c.statements) held.run_sql(statement);
+        keep_listing_role(a);
+        EXPECT_EQ(session_open(su, held.session_pid()), !c.ended);
+        if (!c.ended)
+            held.rollback();
+    }
 }
 
 // A release mark ("YOUR BILL WAS RELEASED FROM ANOTHER COMPUTER.") is
