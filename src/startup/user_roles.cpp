@@ -377,29 +377,34 @@ int end_sessions_past_their_time_outs(Db& su, const ServerAccess& access)
     // role asked whole itself. A session that only reads holds nothing
     // the program's turns wait for.
     const QString sql = QString(R"sql(
-with s as (
+with locks as materialized (
+    select l.pid, l.locktype, l.mode, l.granted, l.database::text || ':' || l.relation::text as relation
+      from pg_catalog.pg_locks l
+), waits as materialized (
+    select w.*, pg_catalog.pg_blocking_pids(w.pid) as blockers from locks w where not w.granted
+), s as (
     select a.pid, a.backend_start, a.state, a.state_change, a.query_start, a.xact_start, a.backend_xid
       from pg_catalog.pg_stat_activity a join pg_catalog.pg_roles r on r.rolname = a.usename
      where not r.rolsuper and r.rolname ~ '^user[0-9]{1,9}@' and a.pid <> pg_catalog.pg_backend_pid()
 ), judged as (
     select s.*,
            (s.backend_xid is not null
-            or exists (select 1 from pg_catalog.pg_locks l where l.pid = s.pid and l.granted
+            or exists (select 1 from locks l where l.pid = s.pid and l.granted
                        and (l.locktype = 'advisory'
                             or (l.locktype = 'relation' and l.mode in %1
-                                and l.database::text || ':' || l.relation::text = any (?::text[] || ?::text[])))))
+                                and l.relation = any (?::text[] || ?::text[])))))
                as holding,
            (s.backend_xid is not null
-            or exists (select 1 from pg_catalog.pg_locks l where l.pid = s.pid and l.granted
+            or exists (select 1 from locks l where l.pid = s.pid and l.granted
                        and l.locktype <> 'virtualxid' and l.mode <> 'AccessShareLock'))
-           and exists (select 1 from pg_catalog.pg_locks w
-                        where not w.granted and w.pid <> s.pid and s.pid = any (pg_catalog.pg_blocking_pids(w.pid))
+           and exists (select 1 from waits w
+                        where w.pid <> s.pid and s.pid = any (w.blockers)
                           and not (w.locktype = 'relation' and w.mode in %1
                                    and exists (select 1 from s k where k.pid = w.pid)
-                                   and not w.database::text || ':' || w.relation::text = any (?::text[])))
+                                   and not w.relation = any (?::text[])))
                as waited,
-           exists (select 1 from pg_catalog.pg_locks l where l.pid = s.pid and l.locktype = 'relation'
-                   and l.mode in %1 and l.database::text || ':' || l.relation::text = any (?::text[]))
+           exists (select 1 from locks l where l.pid = s.pid and l.locktype = 'relation'
+                   and l.mode in %1 and l.relation = any (?::text[]))
                as own_whole_table
       from s
 )

@@ -319,55 +319,73 @@ bool session_waits(Db& su, int pid)
 
 }  // namespace
 
-// A clerk cuts his hold of a master's turn into transactions, each shorter
-// than the program's bound (here a second): he commits and takes the turn
-// again at once. ADMIN, trying the turn again and again, is told the file
-// is busy nearly every time. The upkeep sees the hold go on across the
-// transactions and ends the clerk's session once it went on past the
-// bound while ADMIN waited; ADMIN's city is then saved.
+// A clerk cuts his hold of a master's turn, or of a city's row, into
+// transactions, each shorter than the program's bound (here a second): he
+// commits and takes it again at once. ADMIN, trying it again and again, is
+// told it is held nearly every time. The upkeep sees the hold go on across
+// the transactions and ends the clerk's session once it went on past the
+// bound while ADMIN waited; ADMIN's save then goes through.
 TEST_F(ClerkHolds, AClerkWhoCutsHisHoldIntoTransactionsIsEnded)
 {
     ServerAccess a = server->access;
     a.hold_limit_s = 1;
     Db su = Db::open(a.as_program(a.maintenance_db));
-    const QString take = "select public.tarvo_take_turn('master', pg_catalog.hashtext('city'))";
-    OnItsOwnThread ravi(clerk(), [&](Db& db) {
-        for (;;) {
-            db.begin();
-            db.scalar(take);
-            db.scalar("select pg_catalog.pg_sleep(0.3)");
-            db.commit();
-        }
-    });
-    ASSERT_GT(ravi.pid(), 0);
-    std::atomic<bool> stop{false};
-    std::atomic<int> busy{0};
-    OnItsOwnThread admin_tries(boss(), [&](Db& db) {
-        while (!stop) {
-            try {
-                db.scalar(take);
-            } catch (const DbError& e) {
-                if (!lock_timed_out(e.sqlstate()))
-                    throw;
-                ++busy;
-            }
-        }
-    });
-    const auto gone = [&] {
-        keep_listing_role(a);
-        return !session_open(su, ravi.pid());
-    };
-    const bool ended = QTest::qWaitFor(gone, 60000);
-    stop = true;
-    EXPECT_TRUE(ended) << "the clerk's session was not ended";
-    if (!ended)
-        su.scalar("select pg_catalog.pg_terminate_backend(?)", {ravi.pid()});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !admin_tries.end().isEmpty(); }, 60000));
-    EXPECT_EQ(admin_tries.end().toStdString(), "done");
-    EXPECT_GT(busy.load(), 0);
     Db admin = Db::open(boss());
-    const masters::SaveResult city = masters::add_simple_row(admin, masters::city_master(), {{"name", "VYTTILA"}});
-    EXPECT_TRUE(city.ok()) << city.tx.message.toStdString();
+    const masters::SaveResult kaloor = masters::add_simple_row(admin, masters::city_master(), {{"name", "KALOOR"}});
+    ASSERT_TRUE(kaloor.ok()) << kaloor.tx.message.toStdString();
+    const struct {
+        const char* what;
+        QString held;  // by the clerk in each of his transactions, and tried by ADMIN
+        std::function<masters::SaveResult()> save;
+    } cases[] = {
+        {"a master's turn", "select public.tarvo_take_turn('master', pg_catalog.hashtext('city'))",
+         [&] { return masters::add_simple_row(admin, masters::city_master(), {{"name", "VYTTILA"}}); }},
+        {"a city's row", "select 1 from public.city where code = " + QString::number(kaloor.key) + " for update",
+         [&] {
+             return masters::modify_simple_row(admin, masters::city_master(), kaloor.key, {{"name", "KALOOR JN."}});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OnItsOwnThread ravi(clerk(), [&](Db& db) {
+            for (;;) {
+                db.begin();
+                db.scalar(c.held);
+                db.scalar("select pg_catalog.pg_sleep(0.3)");
+                db.commit();
+            }
+        });
+        ASSERT_GT(ravi.pid(), 0);
+        std::atomic<bool> stop{false};
+        std::atomic<int> busy{0};
+        OnItsOwnThread admin_tries(boss(), [&](Db& db) {
+            while (!stop) {
+                try {
+                    db.scalar(c.held);
+                } catch (const DbError& e) {
+                    if (!lock_timed_out(e.sqlstate()))
+                        throw;
+                    ++busy;
+                }
+            }
+        });
+        const auto gone = [&] {
+            keep_listing_role(a);
+            return !session_open(su, ravi.pid());
+        };
+        const bool ended = QTest::qWaitFor(gone, 60000);
+        stop = true;
+        EXPECT_TRUE(ended) << "the clerk's session was not ended";
+        if (!ended)
+            su.scalar("select pg_catalog.pg_terminate_backend(?)", {ravi.pid()});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !admin_tries.end().isEmpty(); }, 60000));
+        EXPECT_EQ(admin_tries.end().toStdString(), "done");
+        EXPECT_GT(busy.load(), 0);
+        const masters::SaveResult saved = c.save();
+        EXPECT_TRUE(saved.ok()) << saved.tx.message.toStdString();
+    }
+    EXPECT_EQ(admin.scalar("select name from public.city where code = ?", {kaloor.key}).toString().toStdString(),
+              "KALOOR JN.");
 }
 
 // Honest work past the program's bound is not ended: a clerk who takes the
