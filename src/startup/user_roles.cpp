@@ -17,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 
 namespace tarvo {
@@ -344,20 +345,25 @@ WholeTables whole_tables_asked(Db& su, const ServerAccess& access)
     return out;
 }
 
-// The upkeep's memory of the users' sessions it saw holding something (a
+// The upkeep's memory of the users' roles it saw holding something (a
 // turn, rows, a table whole) at its checks: since when in one run, however
-// the session cut it into transactions. A check that finds it holding
-// nothing may fall between a commit and the next take: the run ends at the
-// second such check in a row. Kept per server (address and port), for the
-// sessions seen at its last check; the server's workstation's upkeep alone
-// fills it.
+// the user cut it into transactions, passed it between sessions of his or
+// logged on anew. A check that finds nothing held may fall between a
+// commit and the next take: the run ends at the second such check in a
+// row, and every run ends where the upkeep did not look for two of its
+// periods. Kept per server (address and port), for the roles seen holding
+// at its last checks; the server's workstation's upkeep alone fills it.
 struct HoldRun {
     double since = 0;     // the server's clock, in seconds
     int missed = 0;       // checks in a row that found nothing held
     bool waited = false;  // another session waited for what it held at a check of the run
 };
+struct HoldRuns {
+    double last_check = 0;
+    std::map<QString, HoldRun> of_role;
+};
 std::mutex hold_runs_mutex;
-std::map<QString, std::map<QString, HoldRun>> hold_runs;  // server -> "<pid>@<backend start>" -> run
+std::map<QString, HoldRuns> hold_runs;  // server -> its users' roles' runs
 
 }  // namespace
 
@@ -383,7 +389,7 @@ with locks as materialized (
 ), waits as materialized (
     select w.*, pg_catalog.pg_blocking_pids(w.pid) as blockers from locks w where not w.granted
 ), s as (
-    select a.pid, a.backend_start, a.state, a.state_change, a.query_start, a.xact_start, a.backend_xid
+    select a.pid, a.usename::text as role, a.backend_start, a.state, a.state_change, a.query_start, a.xact_start, a.backend_xid
       from pg_catalog.pg_stat_activity a join pg_catalog.pg_roles r on r.rolname = a.usename
      where not r.rolsuper and r.rolname ~ '^user[0-9]{1,9}@' and a.pid <> pg_catalog.pg_backend_pid()
 ), judged as (
@@ -405,17 +411,17 @@ with locks as materialized (
                as waited,
            exists (select 1 from locks l where l.pid = s.pid and l.locktype = 'relation'
                    and l.mode in %1 and l.relation = any (?::text[]))
-               as own_whole_table
+               as own_whole_table,
+           exists (select 1 from waits w where w.pid = s.pid) as waiting
       from s
 )
-select j.pid, j.backend_start::text as started, j.holding, j.waited,
+select j.pid, j.role, j.backend_start::text as started, j.holding, j.waited, j.waiting,
        (j.own_whole_table
         or (j.state like 'idle in transaction%'
             and j.state_change < pg_catalog.now() - pg_catalog.make_interval(secs => ?))
         or (j.state = 'active' and j.query_start < pg_catalog.now() - pg_catalog.make_interval(secs => ?))
         or (j.xact_start < pg_catalog.now() - pg_catalog.make_interval(secs => ?) and (j.holding or j.waited)))
-           as past,
-       pg_catalog.date_part('epoch', pg_catalog.clock_timestamp()) as now
+           as past
   from judged j
 )sql")
                             .arg(whole_table_modes);
@@ -423,37 +429,46 @@ select j.pid, j.backend_start::text as started, j.holding, j.waited,
         su.rows(sql, {as_array(whole.own), as_array(whole.turns), as_array(whole.turns), as_array(whole.own),
                       hold_limit_s, statement_limit_s, hold_limit_s});
 
-    // A hold cut into transactions: a session seen holding at every check
-    // (but one between a commit and the next take) for longer than the
-    // bound, while another session waited for it at one of them.
-    QJsonArray to_end;
+    // A hold cut into transactions or passed between sessions: a users'
+    // role seen holding at every check (but one between a commit and the
+    // next take) for longer than the bound, while another session waited
+    // for it at one of them. Its sessions that hold or wait for a lock now
+    // are ended.
+    std::map<QString, HoldRun> now_seen;  // role -> what this check saw: held, waited
+    const double now = su.scalar("select pg_catalog.date_part('epoch', pg_catalog.clock_timestamp())").toDouble();
+    for (const QVariantMap& s : sessions) {
+        if (s.value("holding").toBool()) {
+            HoldRun& r = now_seen[s.value("role").toString()];
+            r.waited = r.waited || s.value("waited").toBool();
+        }
+    }
+    std::set<QString> past_bound;
     {
         std::lock_guard lock(hold_runs_mutex);
-        std::map<QString, HoldRun>& runs = hold_runs[access.host + ":" + QString::number(access.port)];
-        std::map<QString, HoldRun> seen;
-        for (const QVariantMap& s : sessions) {
-            const QString key = s.value("pid").toString() + "@" + s.value("started").toString();
-            const double now = s.value("now").toDouble();
-            const auto earlier = runs.find(key);
-            std::optional<HoldRun> run;
-            if (earlier != runs.end())
-                run = earlier->second;
-            if (s.value("holding").toBool()) {
-                if (!run)
-                    run = HoldRun{now, 0, false};
-                run->missed = 0;
-                run->waited = run->waited || s.value("waited").toBool();
-            } else if (run && ++run->missed >= 2) {
-                run.reset();
-            }
-            const bool sliced = run && run->missed == 0 && run->waited && now - run->since > hold_limit_s;
-            if (s.value("past").toBool() || sliced)
-                to_end.append(QJsonObject{{"pid", s.value("pid").toInt()}, {"started", s.value("started").toString()}});
-            else if (run)
-                seen.emplace(key, *run);
+        HoldRuns& server_runs = hold_runs[access.host + ":" + QString::number(access.port)];
+        if (now - server_runs.last_check > 2.0 * access.upkeep_period_s)
+            server_runs.of_role.clear();
+        server_runs.last_check = now;
+        std::map<QString, HoldRun>& runs = server_runs.of_role;
+        for (auto it = runs.begin(); it != runs.end();) {
+            if (!now_seen.count(it->first) && ++it->second.missed >= 2)
+                it = runs.erase(it);
+            else
+                ++it;
         }
-        runs = std::move(seen);
+        for (const auto& [role, seen] : now_seen) {
+            HoldRun& run = runs.try_emplace(role, HoldRun{now, 0, false}).first->second;
+            run.missed = 0;
+            run.waited = run.waited || seen.waited;
+            if (run.waited && now - run.since > hold_limit_s)
+                past_bound.insert(role);
+        }
     }
+    QJsonArray to_end;
+    for (const QVariantMap& s : sessions)
+        if (s.value("past").toBool() || (past_bound.count(s.value("role").toString()) &&
+                                         (s.value("holding").toBool() || s.value("waiting").toBool())))
+            to_end.append(QJsonObject{{"pid", s.value("pid").toInt()}, {"started", s.value("started").toString()}});
     if (to_end.isEmpty())
         return 0;
     const int ended = su.scalar("select pg_catalog.count(pg_catalog.pg_terminate_backend(a.pid)) "

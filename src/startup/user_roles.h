@@ -62,10 +62,11 @@ void prepare_listing_role(Db& superuser, const QString& role, const QString& pas
 //   lock), for longer than `access.hold_limit_s`; a session that only
 //   reads is never ended for being waited on, nor for a whole table a
 //   users' role asked for itself;
-// - a session seen holding a turn, rows or a table whole at the upkeep's
-//   checks, in transactions cut as it liked, longer than that bound, where
-//   another session waited on it at one of those checks (the checks it was
-//   seen at are remembered per server between runs);
+// - the sessions holding or waiting for a lock of a users' role seen
+//   holding a turn, rows or a table whole at the upkeep's checks, in
+//   transactions and sessions cut as it liked, longer than that bound,
+//   where another session waited on it at one of those checks (what the
+//   checks saw is remembered per server and role between runs);
 // - a table of the data file it may write that it holds or asks whole
 //   (`lock table … in share mode` or above): at once;
 // - a transaction left idle that long; a statement run on past

@@ -34,6 +34,7 @@
 #include <condition_variable>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -306,6 +307,13 @@ private:
     std::thread thread_;
 };
 
+// The upkeep's checks that find nothing of the clerk's held: the memory of
+// his hold ends, and the next one starts anew.
+void upkeep_finding_nothing_held(const ServerAccess& a)
+{
+    for (int check = 0; check < 2; ++check) keep_listing_role(a);
+}
+
 bool session_open(Db& su, int pid)
 {
     return su.scalar("select 1 from pg_catalog.pg_stat_activity where pid = ?", {pid}).isValid();
@@ -321,44 +329,47 @@ bool session_waits(Db& su, int pid)
 
 // A clerk cuts his hold of a master's turn, or of a city's row, into
 // transactions, each shorter than the program's bound (here a second): he
-// commits and takes it again at once. ADMIN, trying it again and again, is
-// told it is held nearly every time. The upkeep sees the hold go on across
-// the transactions and ends the clerk's session once it went on past the
-// bound while ADMIN waited; ADMIN's save then goes through.
+// commits and takes it again at once, in one session or passing it on to
+// the next of three of his, so that each holds it a third of the time.
+// ADMIN, trying it again and again, is told it is held nearly every time.
+// The upkeep (run once in each of the clerk's transactions) sees the hold
+// go on across the transactions and sessions and ends each session of his
+// that holds it once it went on past the bound while ADMIN waited; ADMIN's
+// save then goes through.
 TEST_F(ClerkHolds, AClerkWhoCutsHisHoldIntoTransactionsIsEnded)
 {
     ServerAccess a = server->access;
     a.hold_limit_s = 1;
     Db su = Db::open(a.as_program(a.maintenance_db));
+    upkeep_finding_nothing_held(a);
     Db admin = Db::open(boss());
     const masters::SaveResult kaloor = masters::add_simple_row(admin, masters::city_master(), {{"name", "KALOOR"}});
     ASSERT_TRUE(kaloor.ok()) << kaloor.tx.message.toStdString();
+    const QString master_turn = "select public.tarvo_take_turn('master', pg_catalog.hashtext('city'))";
     const struct {
         const char* what;
         QString held;  // by the clerk in each of his transactions, and tried by ADMIN
+        int sessions;
         std::function<masters::SaveResult()> save;
     } cases[] = {
-        {"a master's turn", "select public.tarvo_take_turn('master', pg_catalog.hashtext('city'))",
+        {"a master's turn", master_turn, 1,
          [&] { return masters::add_simple_row(admin, masters::city_master(), {{"name", "VYTTILA"}}); }},
-        {"a city's row", "select 1 from public.city where code = " + QString::number(kaloor.key) + " for update",
+        {"a city's row", "select 1 from public.city where code = " + QString::number(kaloor.key) + " for update", 1,
          [&] {
              return masters::modify_simple_row(admin, masters::city_master(), kaloor.key, {{"name", "KALOOR JN."}});
          }},
+        {"a master's turn passed between three sessions", master_turn, 3,
+         [&] { return masters::add_simple_row(admin, masters::city_master(), {{"name", "PALARIVATTOM"}}); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        OnItsOwnThread ravi(clerk(), [&](Db& db) {
-            for (;;) {
-                db.begin();
-                db.scalar(c.held);
-                db.scalar("select pg_catalog.pg_sleep(0.3)");
-                db.commit();
-            }
-        });
-        ASSERT_GT(ravi.pid(), 0);
+        std::vector<Db> ravi;
+        for (int i = 0; i < c.sessions; ++i) ravi.push_back(Db::open(clerk()));
         std::atomic<bool> stop{false};
         std::atomic<int> busy{0};
-        OnItsOwnThread admin_tries(boss(), [&](Db& db) {
+        ConnParams trying = boss();
+        trying.lock_timeout_ms = 100;
+        OnItsOwnThread admin_tries(trying, [&](Db& db) {
             while (!stop) {
                 try {
                     db.scalar(c.held);
@@ -369,20 +380,33 @@ TEST_F(ClerkHolds, AClerkWhoCutsHisHoldIntoTransactionsIsEnded)
                 }
             }
         });
-        const auto gone = [&] {
-            keep_listing_role(a);
-            return !session_open(su, ravi.pid());
+        const auto open_left = [&] {
+            int left = 0;
+            for (Db& session : ravi) left += session_open(su, session.session_pid()) ? 1 : 0;
+            return left;
         };
-        const bool ended = QTest::qWaitFor(gone, 60000);
+        QElapsedTimer t;
+        t.start();
+        for (std::size_t i = 0; open_left() > 0 && t.elapsed() < 60000; i = (i + 1) % ravi.size()) {
+            Db& taking = ravi[i];
+            try {
+                taking.begin();
+                taking.scalar(c.held);
+                keep_listing_role(a);
+                taking.commit();
+            } catch (const DbError&) {
+                // this session of his was ended
+            }
+        }
         stop = true;
-        EXPECT_TRUE(ended) << "the clerk's session was not ended";
-        if (!ended)
-            su.scalar("select pg_catalog.pg_terminate_backend(?)", {ravi.pid()});
+        EXPECT_EQ(open_left(), 0) << "the clerk's sessions were not ended";
+        for (Db& session : ravi) su.scalar("select pg_catalog.pg_terminate_backend(?)", {session.session_pid()});
         EXPECT_TRUE(QTest::qWaitFor([&] { return !admin_tries.end().isEmpty(); }, 60000));
         EXPECT_EQ(admin_tries.end().toStdString(), "done");
         EXPECT_GT(busy.load(), 0);
         const masters::SaveResult saved = c.save();
         EXPECT_TRUE(saved.ok()) << saved.tx.message.toStdString();
+        upkeep_finding_nothing_held(a);
     }
     EXPECT_EQ(admin.scalar("select name from public.city where code = ?", {kaloor.key}).toString().toStdString(),
               "KALOOR JN.");
@@ -398,6 +422,7 @@ TEST_F(ClerkHolds, HonestWorkPastTheBoundIsNotEnded)
     ServerAccess a = server->access;
     a.hold_limit_s = 1;
     Db su = Db::open(a.as_program(a.maintenance_db));
+    upkeep_finding_nothing_held(a);
     const auto upkeep_past_the_bound = [&](const std::function<bool()>& still) {
         QElapsedTimer t;
         t.start();
