@@ -291,24 +291,28 @@ namespace {
 const char* const whole_table_modes =
     "('ShareUpdateExclusiveLock', 'ShareLock', 'ShareRowExclusiveLock', 'ExclusiveLock', 'AccessExclusiveLock')";
 
-// The tables of the data files that users' sessions hold or ask whole, as
-// the data file's own catalog names them (over its owner's log-on, which
-// the server's workstation has): "<database oid>:<table oid>" of those a
-// users' role may lock itself (it may write or empty them: the server lets
-// it LOCK TABLE in any mode), and of the program's own turns (a table of
-// the data file no user writes but through the owner's functions: `users`,
-// the kept summaries). A table outside the data file's schema (a session's
-// temporary table) is neither. A data file that cannot be looked into now
-// has its tables counted the program's turns: held past the bound they are
-// ended, never at once.
-struct WholeTables {
+// The locks on rows or more.
+const char* const row_modes = "('RowShareLock', 'RowExclusiveLock')";
+
+// The tables of the data files that users' sessions hold rows of or hold
+// or ask whole, as the data file's own catalog names them (over its
+// owner's log-on, which the server's workstation has): "<database
+// oid>:<table oid>" of those a users' role may lock itself (it may write or
+// empty them: the server lets it LOCK TABLE in any mode), and of the
+// program's own turns (a table of the data file no user writes but through
+// the owner's functions: `users`, the kept summaries). A table outside the
+// data file's schema (a session's temporary table: a report's work table)
+// is neither. A data file that cannot be looked into now has its tables
+// counted the program's turns: held past the bound they are ended, never
+// at once.
+struct HeldTables {
     QStringList own;
     QStringList turns;
 };
 
-WholeTables whole_tables_asked(Db& su, const ServerAccess& access)
+HeldTables tables_held(Db& su, const ServerAccess& access)
 {
-    WholeTables out;
+    HeldTables out;
     QHash<QString, QStringList> asked;  // data file -> "<database oid>:<table oid>"
     for (const QVariantMap& r :
          su.rows(QString("select distinct a.datname::text as datname, l.database::text || ':' || l.relation::text as "
@@ -317,8 +321,8 @@ WholeTables whole_tables_asked(Db& su, const ServerAccess& access)
                          "join pg_catalog.pg_roles r on r.rolname = a.usename "
                          "join pg_catalog.pg_database d on d.datname = a.datname and d.oid = l.database "
                          "where not r.rolsuper and r.rolname ~ '^user[0-9]{1,9}@' and l.locktype = 'relation' "
-                         "and l.mode in %1")
-                     .arg(whole_table_modes)))
+                         "and (l.mode in %1 or (l.granted and l.mode in %2))")
+                     .arg(whole_table_modes, row_modes)))
         asked[r.value("datname").toString()] << r.value("relation").toString();
     for (auto it = asked.cbegin(); it != asked.cend(); ++it) {
         const QString& datafile = it.key();
@@ -338,7 +342,7 @@ WholeTables whole_tables_asked(Db& su, const ServerAccess& access)
                 (r.value("own").toBool() ? out.own : out.turns) << key;
             }
         } catch (const DbError& passed) {
-            log_passed_over("reading which tables of a data file its users hold whole", passed);
+            log_passed_over("reading which tables of a data file its users hold", passed);
             out.turns << it.value();
         }
     }
@@ -370,18 +374,20 @@ std::map<QString, HoldRuns> hold_runs;  // server -> its users' roles' runs
 int end_sessions_past_their_time_outs(Db& su, const ServerAccess& access)
 {
     const int hold_limit_s = access.hold_limit_s;
-    const WholeTables whole = whole_tables_asked(su, access);
+    const HeldTables tables = tables_held(su, access);
     const auto as_array = [](const QStringList& keys) { return "{" + keys.join(',') + "}"; };
     // The users' roles alone: the program's own (the superuser, the owners)
     // and the listing role (end_listing_writers) are not judged here. What
-    // a session holds is read from the locks of the whole server: a
-    // transaction id (rows written or locked), an advisory lock (the
-    // program's turns, taken through the data file's functions), a table
-    // of a data file locked whole. It is waited for when another session
+    // a session holds is read from the locks of the whole server: rows of
+    // the data file written or locked (a transaction id, and a table of the
+    // data file locked for its rows: not a report's work table of its own),
+    // an advisory lock (the program's turns, taken through the data file's
+    // functions), a table of the data file locked whole. It is waited for
+    // when it holds one of those or a table's rows, and another session
     // waits for it for what the program takes: a turn, a row, a table's
     // rows, the program's own lock of a table; never for a table a users'
-    // role asked whole itself. A session that only reads holds nothing
-    // the program's turns wait for.
+    // role asked whole itself. A session that only reads holds nothing the
+    // program's turns wait for.
     const QString sql = QString(R"sql(
 with locks as materialized (
     select l.pid, l.locktype, l.mode, l.granted, l.database::text || ':' || l.relation::text as relation
@@ -394,15 +400,14 @@ with locks as materialized (
      where not r.rolsuper and r.rolname ~ '^user[0-9]{1,9}@' and a.pid <> pg_catalog.pg_backend_pid()
 ), judged as (
     select s.*,
-           (s.backend_xid is not null
-            or exists (select 1 from locks l where l.pid = s.pid and l.granted
-                       and (l.locktype = 'advisory'
-                            or (l.locktype = 'relation' and l.mode in %1
-                                and l.relation = any (?::text[] || ?::text[])))))
+           exists (select 1 from locks l where l.pid = s.pid and l.granted
+                   and (l.locktype = 'advisory'
+                        or (l.locktype = 'relation' and l.relation = any (?::text[])
+                            and (l.mode in %1 or (l.mode in %2 and s.backend_xid is not null)))))
                as holding,
-           (s.backend_xid is not null
-            or exists (select 1 from locks l where l.pid = s.pid and l.granted
-                       and l.locktype <> 'virtualxid' and l.mode <> 'AccessShareLock'))
+           exists (select 1 from locks l where l.pid = s.pid and l.granted
+                   and (l.locktype = 'advisory'
+                        or (l.locktype = 'relation' and l.relation = any (?::text[]) and l.mode <> 'AccessShareLock')))
            and exists (select 1 from waits w
                         where w.pid <> s.pid and s.pid = any (w.blockers)
                           and not (w.locktype = 'relation' and w.mode in %1
@@ -424,10 +429,11 @@ select j.pid, j.role, j.backend_start::text as started, j.holding, j.waited, j.w
            as past
   from judged j
 )sql")
-                            .arg(whole_table_modes);
+                            .arg(whole_table_modes, row_modes);
+    const QString of_data_file = as_array(tables.own + tables.turns);
     const std::vector<QVariantMap> sessions =
-        su.rows(sql, {as_array(whole.own), as_array(whole.turns), as_array(whole.turns), as_array(whole.own),
-                      hold_limit_s, statement_limit_s, hold_limit_s});
+        su.rows(sql, {of_data_file, of_data_file, as_array(tables.turns), as_array(tables.own), hold_limit_s,
+                      statement_limit_s, hold_limit_s});
 
     // A hold cut into transactions or passed between sessions: a users'
     // role seen holding at every check (but one between a commit and the

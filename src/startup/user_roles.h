@@ -56,8 +56,9 @@ void prepare_listing_role(Db& superuser, const QString& role, const QString& pas
 // program's own bounds, whatever the role or the session set for itself
 // (its time-outs, with a unit or without, for every database or one):
 // - a transaction that holds a turn of the program (an advisory lock, a
-//   table of the data file locked beyond writing its rows), rows it wrote
-//   or locked, or what another session waits for now as the program waits
+//   table of the data file locked beyond writing its rows), rows of the
+//   data file it wrote or locked (not of its own temporary tables), or what
+//   another session waits for now as the program waits
 //   (a turn, a row, a table's rows, a table the program's own functions
 //   lock), for longer than `access.hold_limit_s`; a session that only
 //   reads is never ended for being waited on, nor for a whole table a
@@ -68,7 +69,7 @@ void prepare_listing_role(Db& superuser, const QString& role, const QString& pas
 //   where another session waited on it at one of those checks (what the
 //   checks saw is remembered per server and role between runs);
 // - a table of the data file it may write that it holds or asks whole
-//   (`lock table … in share mode` or above): at once;
+//   (`lock table … in share update exclusive mode` or above): at once;
 // - a transaction left idle that long; a statement run on past
 //   `statement_limit_s`.
 // Which tables a lock names is read in the data file over its owner's

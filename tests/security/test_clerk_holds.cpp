@@ -414,9 +414,10 @@ TEST_F(ClerkHolds, AClerkWhoCutsHisHoldIntoTransactionsIsEnded)
 
 // Honest work past the program's bound is not ended: a clerk who takes the
 // same turn as often, while nobody waits for it; ADMIN's long read of the
-// day book (a report) while the program's own log-on waits to change the
-// table whole (as an upgrade does), and while a clerk asks the table whole
-// for himself (his session is ended at once, ADMIN's read goes on).
+// day book (a report, reading it or filling a work table of its own from
+// it) while the program's own log-on waits to change the table whole (as
+// an upgrade does), and while a clerk asks the table whole for himself (his
+// session is ended at once, ADMIN's read goes on).
 TEST_F(ClerkHolds, HonestWorkPastTheBoundIsNotEnded)
 {
     ServerAccess a = server->access;
@@ -452,15 +453,18 @@ TEST_F(ClerkHolds, HonestWorkPastTheBoundIsNotEnded)
         const char* what;
         ConnParams waiter;
         bool waiter_ended;
+        QString read;  // ADMIN's report's
     } waiters[] = {
-        {"the program's own log-on", a.as_owner("holdshop"), false},
-        {"a clerk's own lock", clerk(), true},
+        {"the program's own log-on", a.as_owner("holdshop"), false, "select pg_catalog.count(*) from public.daybok"},
+        {"a clerk's own lock", clerk(), true, "select pg_catalog.count(*) from public.daybok"},
+        {"the program's own log-on, the report filling a work table of its own", a.as_owner("holdshop"), false,
+         "create temporary table report_rows as select * from public.daybok"},
     };
     for (const auto& w : waiters) {
         SCOPED_TRACE(w.what);
-        OnItsOwnThread admin(boss(), [](Db& db) {
+        OnItsOwnThread admin(boss(), [&](Db& db) {
             db.begin();
-            db.scalar("select pg_catalog.count(*) from public.daybok");
+            db.run_sql(w.read);
             db.scalar("select pg_catalog.pg_sleep(600)");
         });
         ASSERT_GT(admin.pid(), 0);
