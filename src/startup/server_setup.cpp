@@ -178,7 +178,7 @@ QStringList prepare_server(const ServerAccess& access)
     Db su = Db::open(access.as_program("postgres"));
     StartSteps steps(su);
     // Who stayed past his time-outs holds what the steps below wait for.
-    steps.run("ENDING SESSIONS KEPT OPEN", [&] { end_sessions_past_their_time_outs(su, access.hold_limit_s); });
+    steps.run("ENDING SESSIONS KEPT OPEN", [&] { end_sessions_past_their_time_outs(su, access); });
     steps.run("THE USERS' LOG-ONS' SETTINGS", [&] { keep_user_roles_settings(su); });
     if (access.admin_role != access.program_role)
         steps.run("THE LOG-ON FOR THE LIST OF DATA FILES",

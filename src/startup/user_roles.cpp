@@ -14,7 +14,10 @@
 #include <QRegularExpression>
 
 #include <future>
+#include <map>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 
 namespace tarvo {
@@ -280,32 +283,205 @@ void prepare_listing_role(Db& superuser, const QString& role, const QString& pas
         "END$$");
 }
 
-int end_sessions_past_their_time_outs(Db& su, int hold_limit_s)
+namespace {
+
+// A lock on a whole table beyond writing its rows (ROW EXCLUSIVE): what
+// the program's turns on a table take, and what nobody else's writes of
+// rows take.
+const char* const whole_table_modes =
+    "('ShareUpdateExclusiveLock', 'ShareLock', 'ShareRowExclusiveLock', 'ExclusiveLock', 'AccessExclusiveLock')";
+
+// The locks on rows or more.
+const char* const row_modes = "('RowShareLock', 'RowExclusiveLock')";
+
+// The tables of the data files that users' sessions hold rows of or hold
+// or ask whole, as the data file's own catalog names them (over its
+// owner's log-on, which the server's workstation has): "<database
+// oid>:<table oid>" of those a users' role may lock itself (it may write or
+// empty them: the server lets it LOCK TABLE in any mode), and of the
+// program's own turns (a table of the data file no user writes but through
+// the owner's functions: `users`, the kept summaries). A table outside the
+// data file's schema (a session's temporary table: a report's work table)
+// is neither. A data file that cannot be looked into now has its tables
+// counted the program's turns: held past the bound they are ended, never
+// at once.
+struct HeldTables {
+    QStringList own;
+    QStringList turns;
+};
+
+HeldTables tables_held(Db& su, const ServerAccess& access)
 {
+    HeldTables out;
+    QHash<QString, QStringList> asked;  // data file -> "<database oid>:<table oid>"
+    for (const QVariantMap& r :
+         su.rows(QString("select distinct a.datname::text as datname, l.database::text || ':' || l.relation::text as "
+                         "relation from pg_catalog.pg_locks l "
+                         "join pg_catalog.pg_stat_activity a on a.pid = l.pid "
+                         "join pg_catalog.pg_roles r on r.rolname = a.usename "
+                         "join pg_catalog.pg_database d on d.datname = a.datname and d.oid = l.database "
+                         "where not r.rolsuper and r.rolname ~ '^user[0-9]{1,9}@' and l.locktype = 'relation' "
+                         "and (l.mode in %1 or (l.granted and l.mode in %2))")
+                     .arg(whole_table_modes, row_modes)))
+        asked[r.value("datname").toString()] << r.value("relation").toString();
+    for (auto it = asked.cbegin(); it != asked.cend(); ++it) {
+        const QString& datafile = it.key();
+        try {
+            ConnParams p = access.data_file_server().owner(datafile);
+            p.catalog_search_path = true;
+            Db o = Db::open(p);
+            QStringList oids;
+            for (const QString& key : it.value()) oids << key.section(':', 1);
+            const QString database = it.value().first().section(':', 0, 0);
+            for (const QVariantMap& r :
+                 o.rows("select c.oid::text as oid, pg_catalog.has_table_privilege(?, c.oid, "
+                        "'UPDATE, DELETE, TRUNCATE') as own from pg_catalog.pg_class c "
+                        "where c.oid = any (?::pg_catalog.oid[]) and c.relnamespace = 'public'::pg_catalog.regnamespace",
+                        {data_file_role_name("users", datafile), "{" + oids.join(',') + "}"})) {
+                const QString key = database + ":" + r.value("oid").toString();
+                (r.value("own").toBool() ? out.own : out.turns) << key;
+            }
+        } catch (const DbError& passed) {
+            log_passed_over("reading which tables of a data file its users hold", passed);
+            out.turns << it.value();
+        }
+    }
+    return out;
+}
+
+// The upkeep's memory of the users' roles it saw holding something (a
+// turn, rows, a table whole) at its checks: since when in one run, however
+// the user cut it into transactions, passed it between sessions of his or
+// logged on anew. A check that finds nothing held may fall between a
+// commit and the next take: the run ends at the second such check in a
+// row, and every run ends where the upkeep did not look for two of its
+// periods. Kept per server (address and port), for the roles seen holding
+// at its last checks; the server's workstation's upkeep alone fills it.
+struct HoldRun {
+    double since = 0;     // the server's clock, in seconds
+    int missed = 0;       // checks in a row that found nothing held
+    bool waited = false;  // another session waited for what it held at a check of the run
+};
+struct HoldRuns {
+    double last_check = 0;
+    std::map<QString, HoldRun> of_role;
+};
+std::mutex hold_runs_mutex;
+std::map<QString, HoldRuns> hold_runs;  // server -> its users' roles' runs
+
+}  // namespace
+
+int end_sessions_past_their_time_outs(Db& su, const ServerAccess& access)
+{
+    const int hold_limit_s = access.hold_limit_s;
+    const HeldTables tables = tables_held(su, access);
+    const auto as_array = [](const QStringList& keys) { return "{" + keys.join(',') + "}"; };
     // The users' roles alone: the program's own (the superuser, the owners)
     // and the listing role (end_listing_writers) are not judged here. What
-    // a session holds is read from the locks of the whole server: a
-    // transaction id (rows written or locked), an advisory lock (the
-    // program's turns, taken through the data file's functions), a table
-    // locked in SHARE mode or above (the users' turn, a table held whole),
-    // or a session waiting for it now.
-    const int ended =
-        su.scalar("select pg_catalog.count(pg_catalog.pg_terminate_backend(a.pid)) "
-                  "from pg_catalog.pg_stat_activity a join pg_catalog.pg_roles r on r.rolname = a.usename "
-                  "where not r.rolsuper and r.rolname ~ '^user[0-9]{1,9}@' and a.pid <> pg_catalog.pg_backend_pid() "
-                  "and ((a.state like 'idle in transaction%' "
-                  "      and a.state_change < pg_catalog.now() - pg_catalog.make_interval(secs => ?)) "
-                  "  or (a.state = 'active' and a.query_start < pg_catalog.now() - pg_catalog.make_interval(secs => ?)) "
-                  "  or (a.xact_start < pg_catalog.now() - pg_catalog.make_interval(secs => ?) "
-                  "      and (a.backend_xid is not null "
-                  "           or exists (select 1 from pg_catalog.pg_locks l where l.pid = a.pid and l.granted "
-                  "                      and (l.locktype = 'advisory' or (l.locktype = 'relation' and l.mode in "
-                  "                           ('ShareLock', 'ShareRowExclusiveLock', 'ExclusiveLock', "
-                  "                            'AccessExclusiveLock')))) "
-                  "           or exists (select 1 from pg_catalog.pg_stat_activity w "
-                  "                      where a.pid = any (pg_catalog.pg_blocking_pids(w.pid))))))",
-                  {hold_limit_s, statement_limit_s, hold_limit_s})
-            .toInt();
+    // a session holds is read from the locks of the whole server: rows of
+    // the data file written or locked (a transaction id, and a table of the
+    // data file locked for its rows: not a report's work table of its own),
+    // an advisory lock (the program's turns, taken through the data file's
+    // functions), a table of the data file locked whole. It is waited for
+    // when it holds one of those or a table's rows, and another session
+    // waits for it for what the program takes: a turn, a row, a table's
+    // rows, the program's own lock of a table; never for a table a users'
+    // role asked whole itself. A session that only reads holds nothing the
+    // program's turns wait for.
+    const QString sql = QString(R"sql(
+with locks as materialized (
+    select l.pid, l.locktype, l.mode, l.granted, l.database::text || ':' || l.relation::text as relation
+      from pg_catalog.pg_locks l
+), waits as materialized (
+    select w.*, pg_catalog.pg_blocking_pids(w.pid) as blockers from locks w where not w.granted
+), s as (
+    select a.pid, a.usename::text as role, a.backend_start, a.state, a.state_change, a.query_start, a.xact_start, a.backend_xid
+      from pg_catalog.pg_stat_activity a join pg_catalog.pg_roles r on r.rolname = a.usename
+     where not r.rolsuper and r.rolname ~ '^user[0-9]{1,9}@' and a.pid <> pg_catalog.pg_backend_pid()
+), judged as (
+    select s.*,
+           exists (select 1 from locks l where l.pid = s.pid and l.granted
+                   and (l.locktype = 'advisory'
+                        or (l.locktype = 'relation' and l.relation = any (?::text[])
+                            and (l.mode in %1 or (l.mode in %2 and s.backend_xid is not null)))))
+               as holding,
+           exists (select 1 from locks l where l.pid = s.pid and l.granted
+                   and (l.locktype = 'advisory'
+                        or (l.locktype = 'relation' and l.relation = any (?::text[]) and l.mode <> 'AccessShareLock')))
+           and exists (select 1 from waits w
+                        where w.pid <> s.pid and s.pid = any (w.blockers)
+                          and not (w.locktype = 'relation' and w.mode in %1
+                                   and exists (select 1 from s k where k.pid = w.pid)
+                                   and not w.relation = any (?::text[])))
+               as waited,
+           exists (select 1 from locks l where l.pid = s.pid and l.locktype = 'relation'
+                   and l.mode in %1 and l.relation = any (?::text[]))
+               as own_whole_table,
+           exists (select 1 from waits w where w.pid = s.pid) as waiting
+      from s
+)
+select j.pid, j.role, j.backend_start::text as started, j.holding, j.waited, j.waiting,
+       (j.own_whole_table
+        or (j.state like 'idle in transaction%'
+            and j.state_change < pg_catalog.now() - pg_catalog.make_interval(secs => ?))
+        or (j.state = 'active' and j.query_start < pg_catalog.now() - pg_catalog.make_interval(secs => ?))
+        or (j.xact_start < pg_catalog.now() - pg_catalog.make_interval(secs => ?) and (j.holding or j.waited)))
+           as past
+  from judged j
+)sql")
+                            .arg(whole_table_modes, row_modes);
+    const QString of_data_file = as_array(tables.own + tables.turns);
+    const std::vector<QVariantMap> sessions =
+        su.rows(sql, {of_data_file, of_data_file, as_array(tables.turns), as_array(tables.own), hold_limit_s,
+                      statement_limit_s, hold_limit_s});
+
+    // A hold cut into transactions or passed between sessions: a users'
+    // role seen holding at every check (but one between a commit and the
+    // next take) for longer than the bound, while another session waited
+    // for it at one of them. Its sessions that hold or wait for a lock now
+    // are ended.
+    std::map<QString, HoldRun> now_seen;  // role -> what this check saw: held, waited
+    const double now = su.scalar("select pg_catalog.date_part('epoch', pg_catalog.clock_timestamp())").toDouble();
+    for (const QVariantMap& s : sessions) {
+        if (s.value("holding").toBool()) {
+            HoldRun& r = now_seen[s.value("role").toString()];
+            r.waited = r.waited || s.value("waited").toBool();
+        }
+    }
+    std::set<QString> past_bound;
+    {
+        std::lock_guard lock(hold_runs_mutex);
+        HoldRuns& server_runs = hold_runs[access.host + ":" + QString::number(access.port)];
+        if (now - server_runs.last_check > 2.0 * access.upkeep_period_s)
+            server_runs.of_role.clear();
+        server_runs.last_check = now;
+        std::map<QString, HoldRun>& runs = server_runs.of_role;
+        for (auto it = runs.begin(); it != runs.end();) {
+            if (!now_seen.count(it->first) && ++it->second.missed >= 2)
+                it = runs.erase(it);
+            else
+                ++it;
+        }
+        for (const auto& [role, seen] : now_seen) {
+            HoldRun& run = runs.try_emplace(role, HoldRun{now, 0, false}).first->second;
+            run.missed = 0;
+            run.waited = run.waited || seen.waited;
+            if (run.waited && now - run.since > hold_limit_s)
+                past_bound.insert(role);
+        }
+    }
+    QJsonArray to_end;
+    for (const QVariantMap& s : sessions)
+        if (s.value("past").toBool() || (past_bound.count(s.value("role").toString()) &&
+                                         (s.value("holding").toBool() || s.value("waiting").toBool())))
+            to_end.append(QJsonObject{{"pid", s.value("pid").toInt()}, {"started", s.value("started").toString()}});
+    if (to_end.isEmpty())
+        return 0;
+    const int ended = su.scalar("select pg_catalog.count(pg_catalog.pg_terminate_backend(a.pid)) "
+                                "from pg_catalog.json_to_recordset(?::json) as e(pid integer, started text) "
+                                "join pg_catalog.pg_stat_activity a on a.pid = e.pid and a.backend_start::text = e.started",
+                                {QString::fromUtf8(QJsonDocument(to_end).toJson(QJsonDocument::Compact))})
+                          .toInt();
     if (ended > 0)
         qCInfo(log_area()).noquote() << "sessions held past the program's bounds ended:" << ended;
     return ended;
@@ -370,7 +546,7 @@ bool keep_listing_role(const ServerAccess& access)
         return false;  // the server's superuser is not this workstation's
     }
     try {
-        end_sessions_past_their_time_outs(su, access.hold_limit_s);
+        end_sessions_past_their_time_outs(su, access);
     } catch (const DbError& passed) {
         log_passed_over("ending sessions kept past their time-outs", passed);
     }

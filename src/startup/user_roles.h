@@ -54,15 +54,29 @@ void prepare_listing_role(Db& superuser, const QString& role, const QString& pas
 
 // The sessions of the data files' users' roles that held past the
 // program's own bounds, whatever the role or the session set for itself
-// (its time-outs, with a unit or without, for every database or one): a
-// transaction that holds a turn of the program (an advisory lock, a table
-// locked beyond writing its rows), rows it wrote or locked, or what
-// another session waits for now, for longer than `hold_limit_s`; a
-// transaction left idle that long; a statement run on past
-// `statement_limit_s`. Ended by the server's superuser `su`; returns how
-// many.
+// (its time-outs, with a unit or without, for every database or one):
+// - a transaction that holds a turn of the program (an advisory lock, a
+//   table of the data file locked beyond writing its rows), rows of the
+//   data file it wrote or locked (not of its own temporary tables), or what
+//   another session waits for now as the program waits
+//   (a turn, a row, a table's rows, a table the program's own functions
+//   lock), for longer than `access.hold_limit_s`; a session that only
+//   reads is never ended for being waited on, nor for a whole table a
+//   users' role asked for itself;
+// - the sessions holding or waiting for a lock of a users' role seen
+//   holding a turn, rows or a table whole at the upkeep's checks, in
+//   transactions and sessions cut as it liked, longer than that bound,
+//   where another session waited on it at one of those checks (what the
+//   checks saw is remembered per server and role between runs);
+// - a table of the data file it may write that it holds or asks whole
+//   (`lock table … in share update exclusive mode` or above): at once;
+// - a transaction left idle that long; a statement run on past
+//   `statement_limit_s`.
+// Which tables a lock names is read in the data file over its owner's
+// log-on (the server's workstation's): `access` names the server. Ended by
+// the server's superuser `su`; returns how many.
 inline constexpr int statement_limit_s = 30 * 60;
-int end_sessions_past_their_time_outs(Db& su, int hold_limit_s);
+int end_sessions_past_their_time_outs(Db& su, const ServerAccess& access);
 
 // Every data file's users' roles given back the program's settings alone
 // (sql/server/role_maker.sql): a time-out of a transaction left open and of

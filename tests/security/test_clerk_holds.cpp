@@ -16,6 +16,7 @@
 #include "users/permissions.h"
 #include "users/users.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QHostInfo>
@@ -33,6 +34,7 @@
 #include <condition_variable>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -258,6 +260,291 @@ TEST_F(ClerkHolds, AClerkTakesNoLockPastHisTransaction)
     }
     admin.rollback();
     EXPECT_NO_THROW(wait_for_release_of(again, 2));
+}
+
+namespace {
+
+// A session of its own on a thread, running `body` (a user's statements
+// at a psql prompt, or the program's) until it returns or the session is
+// ended; its process is known once it logged on.
+class OnItsOwnThread {
+public:
+    OnItsOwnThread(const ConnParams& p, std::function<void(Db&)> body)
+        : thread_([this, p, body] {
+              try {
+                  Db db = Db::open(p);
+                  pid_ = db.session_pid();
+                  body(db);
+                  set_end("done");
+              } catch (const DbError& e) {
+                  set_end(e.sqlstate());
+              }
+              if (pid_ == 0)
+                  pid_ = -1;
+          })
+    {
+        // (still 0 past a minute: the caller's check of pid() fails)
+        static_cast<void>(QTest::qWaitFor([this] { return pid_ != 0; }, 60000));
+    }
+    ~OnItsOwnThread() { thread_.join(); }
+    int pid() const { return pid_; }
+    // How it ended: "done", the server's sqlstate, or empty while it runs.
+    QString end()
+    {
+        std::lock_guard lock(m_);
+        return end_;
+    }
+
+private:
+    void set_end(const QString& how)
+    {
+        std::lock_guard lock(m_);
+        end_ = how;
+    }
+    std::atomic<int> pid_{0};
+    std::mutex m_;
+    QString end_;
+    std::thread thread_;
+};
+
+// The upkeep's checks that find nothing of the clerk's held: the memory of
+// his hold ends, and the next one starts anew.
+void upkeep_finding_nothing_held(const ServerAccess& a)
+{
+    for (int check = 0; check < 2; ++check) keep_listing_role(a);
+}
+
+bool session_open(Db& su, int pid)
+{
+    return su.scalar("select 1 from pg_catalog.pg_stat_activity where pid = ?", {pid}).isValid();
+}
+
+// Does the session wait for a lock now?
+bool session_waits(Db& su, int pid)
+{
+    return su.scalar("select 1 from pg_catalog.pg_locks where pid = ? and not granted", {pid}).isValid();
+}
+
+}  // namespace
+
+// A clerk cuts his hold of a master's turn, or of a city's row, into
+// transactions, each shorter than the program's bound (here a second): he
+// commits and takes it again at once, in one session or passing it on to
+// the next of three of his, so that each holds it a third of the time.
+// ADMIN, trying it again and again, is told it is held nearly every time.
+// The upkeep (run once in each of the clerk's transactions) sees the hold
+// go on across the transactions and sessions and ends each session of his
+// that holds it once it went on past the bound while ADMIN waited; ADMIN's
+// save then goes through.
+TEST_F(ClerkHolds, AClerkWhoCutsHisHoldIntoTransactionsIsEnded)
+{
+    ServerAccess a = server->access;
+    a.hold_limit_s = 1;
+    Db su = Db::open(a.as_program(a.maintenance_db));
+    upkeep_finding_nothing_held(a);
+    Db admin = Db::open(boss());
+    const masters::SaveResult kaloor = masters::add_simple_row(admin, masters::city_master(), {{"name", "KALOOR"}});
+    ASSERT_TRUE(kaloor.ok()) << kaloor.tx.message.toStdString();
+    const QString master_turn = "select public.tarvo_take_turn('master', pg_catalog.hashtext('city'))";
+    const struct {
+        const char* what;
+        QString held;  // by the clerk in each of his transactions, and tried by ADMIN
+        int sessions;
+        std::function<masters::SaveResult()> save;
+    } cases[] = {
+        {"a master's turn", master_turn, 1,
+         [&] { return masters::add_simple_row(admin, masters::city_master(), {{"name", "VYTTILA"}}); }},
+        {"a city's row", "select 1 from public.city where code = " + QString::number(kaloor.key) + " for update", 1,
+         [&] {
+             return masters::modify_simple_row(admin, masters::city_master(), kaloor.key, {{"name", "KALOOR JN."}});
+         }},
+        {"a master's turn passed between three sessions", master_turn, 3,
+         [&] { return masters::add_simple_row(admin, masters::city_master(), {{"name", "PALARIVATTOM"}}); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Db> ravi;
+        for (int i = 0; i < c.sessions; ++i) ravi.push_back(Db::open(clerk()));
+        std::atomic<bool> stop{false};
+        std::atomic<int> busy{0};
+        ConnParams trying = boss();
+        trying.lock_timeout_ms = 100;
+        OnItsOwnThread admin_tries(trying, [&](Db& db) {
+            while (!stop) {
+                try {
+                    db.scalar(c.held);
+                } catch (const DbError& e) {
+                    if (!lock_timed_out(e.sqlstate()))
+                        throw;
+                    ++busy;
+                }
+            }
+        });
+        const auto open_left = [&] {
+            int left = 0;
+            for (Db& session : ravi) left += session_open(su, session.session_pid()) ? 1 : 0;
+            return left;
+        };
+        QElapsedTimer t;
+        t.start();
+        for (std::size_t i = 0; open_left() > 0 && t.elapsed() < 60000; i = (i + 1) % ravi.size()) {
+            Db& taking = ravi[i];
+            try {
+                taking.begin();
+                taking.scalar(c.held);
+                keep_listing_role(a);
+                taking.commit();
+            } catch (const DbError&) {
+                // this session of his was ended
+            }
+        }
+        stop = true;
+        EXPECT_EQ(open_left(), 0) << "the clerk's sessions were not ended";
+        for (Db& session : ravi) su.scalar("select pg_catalog.pg_terminate_backend(?)", {session.session_pid()});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !admin_tries.end().isEmpty(); }, 60000));
+        EXPECT_EQ(admin_tries.end().toStdString(), "done");
+        EXPECT_GT(busy.load(), 0);
+        const masters::SaveResult saved = c.save();
+        EXPECT_TRUE(saved.ok()) << saved.tx.message.toStdString();
+        upkeep_finding_nothing_held(a);
+    }
+    EXPECT_EQ(admin.scalar("select name from public.city where code = ?", {kaloor.key}).toString().toStdString(),
+              "KALOOR JN.");
+}
+
+// Honest work past the program's bound is not ended: a clerk who takes the
+// same turn as often, while nobody waits for it; ADMIN's long read of the
+// day book (a report, reading it or filling a work table of its own from
+// it) while the program's own log-on waits to change the table whole (as
+// an upgrade does), and while a clerk asks the table whole for himself (his
+// session is ended at once, ADMIN's read goes on).
+TEST_F(ClerkHolds, HonestWorkPastTheBoundIsNotEnded)
+{
+    ServerAccess a = server->access;
+    a.hold_limit_s = 1;
+    Db su = Db::open(a.as_program(a.maintenance_db));
+    upkeep_finding_nothing_held(a);
+    const auto upkeep_past_the_bound = [&](const std::function<bool()>& still) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 3000 * a.hold_limit_s) {
+            keep_listing_role(a);
+            if (!still())
+                return false;
+        }
+        return true;
+    };
+    {
+        SCOPED_TRACE("a turn taken and given back often, nobody waiting");
+        std::atomic<bool> stop{false};
+        OnItsOwnThread ravi(clerk(), [&](Db& db) {
+            while (!stop) {
+                db.begin();
+                db.scalar("select public.tarvo_take_turn('master', pg_catalog.hashtext('city'))");
+                db.scalar("select pg_catalog.pg_sleep(0.3)");
+                db.commit();
+            }
+        });
+        ASSERT_GT(ravi.pid(), 0);
+        EXPECT_TRUE(upkeep_past_the_bound([&] { return session_open(su, ravi.pid()); }));
+        stop = true;
+    }
+    const struct {
+        const char* what;
+        ConnParams waiter;
+        bool waiter_ended;
+        QString read;  // ADMIN's report's
+    } waiters[] = {
+        {"the program's own log-on", a.as_owner("holdshop"), false, "select pg_catalog.count(*) from public.daybok"},
+        {"a clerk's own lock", clerk(), true, "select pg_catalog.count(*) from public.daybok"},
+        {"the program's own log-on, the report filling a work table of its own", a.as_owner("holdshop"), false,
+         "create temporary table report_rows as select * from public.daybok"},
+    };
+    for (const auto& w : waiters) {
+        SCOPED_TRACE(w.what);
+        OnItsOwnThread admin(boss(), [&](Db& db) {
+            db.begin();
+            db.run_sql(w.read);
+            db.scalar("select pg_catalog.pg_sleep(600)");
+        });
+        ASSERT_GT(admin.pid(), 0);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return su.scalar("select 1 from pg_catalog.pg_stat_activity where pid = ? "
+                                 "and xact_start < pg_catalog.now() - pg_catalog.make_interval(secs => ?)",
+                                 {admin.pid(), a.hold_limit_s})
+                    .isValid();
+            },
+            60000));
+        ConnParams p = w.waiter;
+        p.lock_timeout_ms = 600000;
+        OnItsOwnThread waiter(p, [](Db& db) {
+            db.begin();
+            db.run_sql("lock table public.daybok in access exclusive mode");
+        });
+        ASSERT_GT(waiter.pid(), 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return session_waits(su, waiter.pid()); }, 60000));
+        if (w.waiter_ended) {
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    keep_listing_role(a);
+                    return !session_open(su, waiter.pid());
+                },
+                60000))
+                << "the clerk's lock was not ended";
+        }
+        EXPECT_TRUE(upkeep_past_the_bound([&] { return session_open(su, admin.pid()); }))
+            << "ADMIN's read was ended";
+        EXPECT_EQ(session_open(su, waiter.pid()), !w.waiter_ended);
+        // ADMIN's report ends; the owner's change then goes through.
+        su.scalar("select pg_catalog.pg_cancel_backend(?)", {admin.pid()});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !admin.end().isEmpty(); }, 60000));
+        EXPECT_EQ(admin.end().toStdString(), "57014");  // cancelled by the test, not ended
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !waiter.end().isEmpty(); }, 60000));
+        EXPECT_EQ(waiter.end() == "done", !w.waiter_ended) << waiter.end().toStdString();
+    }
+}
+
+// The server lets whoever may write a table lock it whole, in any mode:
+// a users' role that holds a table of the data file whole, or asks for
+// it, is ended at the upkeep's next run, long before the program's bound.
+// The program's own turns on a table (ADMIN changing a password holds the
+// users' turn) wait for the bound.
+TEST_F(ClerkHolds, NoUserHoldsATableOfTheDataFileWhole)
+{
+    ServerAccess a = server->access;
+    a.hold_limit_s = 3600;
+    Db su = Db::open(a.as_program(a.maintenance_db));
+    const struct {
+        const char* what;
+        ConnParams by;
+        std::vector<QString> statements;
+        bool ended;
+    } cases[] = {
+        {"the bills", clerk(), {"lock table public.bills in access exclusive mode"}, true},
+        {"the day book, shared", clerk(), {"lock table public.daybok in share mode"}, true},
+        {"the stock, by ADMIN", boss(), {"lock table public.inventory in exclusive mode"}, true},
+        {"the stock, in the lightest whole mode", clerk(), {"lock table public.inventory in share update exclusive mode"},
+         true},
+        {"a table of his own session's",
+         clerk(),
+         {"create temporary table mine (x integer)", "lock table pg_temp.mine in access exclusive mode"},
+         false},
+        {"the users' turn, by ADMIN changing a password",
+         boss(),
+         {"select public.tarvo_change_user(2, 'ravi', '" + make_verifier("ravi pw") + "')"},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Db held = Db::open(c.by);
+        held.begin();
+        for (const QString& statement : c.statements) held.run_sql(statement);
+        keep_listing_role(a);
+        EXPECT_EQ(session_open(su, held.session_pid()), !c.ended);
+        if (!c.ended)
+            held.rollback();
+    }
 }
 
 // A release mark ("YOUR BILL WAS RELEASED FROM ANOTHER COMPUTER.") is

@@ -114,10 +114,11 @@ TEST_F(Attacks, TheListingRoleIsPutBackWheneverTheServersWorkstationLists)
     expect_server_intact();
 }
 
-// What a clerk may lock he may hold (a table he may write, in a transaction
-// left open): the start's securing that must wait for it longer than it
-// waits is not silence, the data file is listed as not secured, with who
-// held it (the list and the log-on say so), until a later start secures it.
+// What a clerk may hold within the program's bound (a write of the stock,
+// in a transaction left open; a table locked whole the start ends at
+// once): the start's securing that must wait for it longer than it waits is
+// not silence, the data file is listed as not secured, with who held it
+// (the list and the log-on say so), until a later start secures it.
 TEST_F(Attacks, AStartThatCannotSecureADataFileSaysSoInTheList)
 {
     const ServerAccess& a = server->access;
@@ -130,7 +131,7 @@ TEST_F(Attacks, AStartThatCannotSecureADataFileSaysSoInTheList)
     }
     {
         HeldByClerk held(a.as_user("busyshop", "user2@busyshop", "clerk pw"));
-        held.db.run_sql("lock table public.inventory in access exclusive mode");
+        held.db.run_sql("update public.inventory set packing = packing");
         prepare_server(start_waiting_briefly(a));  // the program's start
         Db lister = connect(Who::lister);
         const std::optional<DataFileRow> listed = read_data_file_listing(lister, "busyshop");
@@ -145,7 +146,21 @@ TEST_F(Attacks, AStartThatCannotSecureADataFileSaysSoInTheList)
     }
     prepare_server(a);  // the next start, the clerk gone
     Db lister = connect(Who::lister);
-    const std::optional<DataFileRow> listed = read_data_file_listing(lister, "busyshop");
+    std::optional<DataFileRow> listed = read_data_file_listing(lister, "busyshop");
+    ASSERT_TRUE(listed);
+    EXPECT_TRUE(listed->attention.isEmpty()) << listed->attention.toStdString();
+    EXPECT_EQ(listed->code, code_fingerprint());
+
+    // The stock locked whole: the start ends his session first, then
+    // secures the file.
+    as_owner(a, "busyshop").run_sql("drop function public.tarvo_has_password(integer)");
+    {
+        HeldByClerk held(a.as_user("busyshop", "user2@busyshop", "clerk pw"));
+        held.db.run_sql("lock table public.inventory in access exclusive mode");
+        prepare_server(start_waiting_briefly(a));
+        EXPECT_THROW(held.db.scalar("select 1"), DbError) << "his session was not ended";
+    }
+    listed = read_data_file_listing(lister, "busyshop");
     ASSERT_TRUE(listed);
     EXPECT_TRUE(listed->attention.isEmpty()) << listed->attention.toStdString();
     EXPECT_EQ(listed->code, code_fingerprint());
