@@ -189,7 +189,7 @@ select p.base + g, p.names[g]
 // Doctors by their own names, with no title before them: the lists are in
 // name order and a typed letter finds a doctor by the first of his name.
 const char* const insert_doctors = R"sql(
-with p as (select ?::bigint as seed, ?::integer as n, ?::integer as base, ?::integer as city_base,
+with p as (select ?::bigint as seed, ?::integer as n, ?::integer as base, ?::bigint as city_base,
                   ?::integer as n_city, string_to_array(?::text, ',') as w_first,
                   string_to_array(?::text, ',') as w_last, string_to_array(?::text, ',') as specs,
                   string_to_array(?::text, ',') as areas),
@@ -210,8 +210,8 @@ select p.base + g, %1, pg_temp.gen_pick(p.areas, pg_temp.gen_u(p.seed, 122, g)) 
 // The cash bill's ready patient names, each with a city and a doctor of
 // those just written.
 const char* const insert_ready_names = R"sql(
-with p as (select ?::bigint as seed, ?::integer as n, ?::integer as base, ?::integer as city_base,
-                  ?::integer as n_city, ?::integer as doctor_base, ?::integer as n_doctor,
+with p as (select ?::bigint as seed, ?::integer as n, ?::integer as base, ?::bigint as city_base,
+                  ?::integer as n_city, ?::bigint as doctor_base, ?::integer as n_doctor,
                   string_to_array(?::text, ',') as w_first, string_to_array(?::text, ',') as w_last),
 raw as (
     select g, pg_temp.gen_pick(p.w_first, pg_temp.gen_u(p.seed, 130, g)) || ' '
@@ -231,7 +231,7 @@ select p.base + g, %1, c.name, d.name
 const char* const insert_house_accounts = R"sql(
 with p as (select ?::bigint as seed, ?::integer as base, ?::date as dt1,
                   string_to_array(?::text, ',') as entries, ?::integer as bank_group,
-                  ?::integer as city_base, ?::integer as n_city, string_to_array(?::text, ',') as areas),
+                  ?::bigint as city_base, ?::integer as n_city, string_to_array(?::text, ',') as areas),
 e as (
     select g, split_part(p.entries[g], ':', 1) as nm, split_part(p.entries[g], ':', 2)::integer as grp
       from p, generate_series(1, cardinality(p.entries)) g)
@@ -250,7 +250,7 @@ select p.base + g, nm, grp,
 )sql";
 
 const char* const insert_manufacturers = R"sql(
-with p as (select ?::bigint as seed, ?::integer as n, ?::integer as base, ?::integer as city_base,
+with p as (select ?::bigint as seed, ?::integer as n, ?::integer as base, ?::bigint as city_base,
                   ?::integer as n_city, string_to_array(?::text, ',') as w_first,
                   string_to_array(?::text, ',') as w_second, string_to_array(?::text, ',') as w_states),
 raw as (
@@ -281,7 +281,7 @@ with p as (select ?::bigint as seed, ?::integer as n, ?::integer as base, ?::int
                   string_to_array(?::text, ',') as mg, string_to_array(?::text, ',') as ml,
                   string_to_array(?::text, ',') as ml_small, string_to_array(?::text, ',') as gm,
                   ?::integer as rack_base, ?::integer as n_racks, ?::integer as cat_base,
-                  string_to_array(?::text, ',') as cat_forms, ?::integer as group_base,
+                  string_to_array(?::text, ',') as cat_forms, ?::bigint as group_base,
                   string_to_array(?::text, ',') as group_stems, string_to_array(?::text, ',') as group_names),
 raw0 as (
     select g, pg_temp.gen_pick(p.s1, pg_temp.gen_u(p.seed, 20, g)) as first,
@@ -337,7 +337,7 @@ select p.base + g, %1, packing,
 )sql";
 
 const char* const insert_suppliers = R"sql(
-with p as (select ?::bigint as seed, ?::integer as n, ?::integer as base, ?::integer as city_base,
+with p as (select ?::bigint as seed, ?::integer as n, ?::integer as base, ?::bigint as city_base,
                   ?::integer as n_city, ?::date as dt1, string_to_array(?::text, ',') as a,
                   string_to_array(?::text, ',') as b, string_to_array(?::text, ',') as c,
                   string_to_array(?::text, ',') as contacts, string_to_array(?::text, ',') as areas),
@@ -364,7 +364,7 @@ select p.base + g, %1, 23,
 )sql";
 
 const char* const insert_customer_accounts = R"sql(
-with p as (select ?::bigint as seed, ?::integer as n, ?::integer as base, ?::integer as city_base,
+with p as (select ?::bigint as seed, ?::integer as n, ?::integer as base, ?::bigint as city_base,
                   ?::integer as n_city, ?::date as dt1, string_to_array(?::text, ',') as w_first,
                   string_to_array(?::text, ',') as w_last, string_to_array(?::text, ',') as areas),
 raw as (
@@ -428,7 +428,7 @@ select distinct p.sup_base + 1 + floor(pg_temp.gen_u(p.seed, 80, m * 4 + k) * p.
 // The stock triggers fill a_sqty, the landed costs and cur_stk.
 const char* const insert_purchase_lines = R"sql(
 with p as (select ?::bigint as seed, ?::integer as n_bills, ?::integer as lpb, ?::integer as vno0,
-                  ?::integer as inv0, ?::integer as sup_base, ?::integer as n_sup, ?::integer as prod_base,
+                  ?::bigint as inv0, ?::integer as sup_base, ?::integer as n_sup, ?::integer as prod_base,
                   ?::integer as n_prod, ?::date as dt1, ?::date as dt2),
 b0 as (
     select g as b, p.vno0 + g - 1 as vno,
@@ -574,7 +574,7 @@ select vno, 0, 'PR', min(pur_act), min(pur_bill_no), min(bill_dt), min(due_dt),
 // receivable from these rows.
 QString insert_credit_postings()
 {
-    return credit_postings_with("b.code between ?::integer and ?::integer") +
+    return credit_postings_with("b.code between ?::bigint and ?::bigint") +
            "insert into daybok (vno, vdate, recact, payact, amount, v_type, bill_no, c_act, userid) "
            "select vno, vdate, customer, payact, amount, 'SR', bill_no::text, customer, 1 from credit_postings "
            "where payact is not null order by vno, c, n";
@@ -634,8 +634,8 @@ select p.n + (c - 1) * p.per_cust + k,
 // screens offer them (take_sale_batches).
 const char* const plan_sale_lines = R"sql(
 insert into gen_sale_want (w, d, r, k, inv_date, mcode, want)
-with p as (select ?::bigint as seed, ?::bigint as total, ?::date as dt1, ?::date as dt2, ?::integer as inv_lo,
-                  ?::integer as inv_hi),
+with p as (select ?::bigint as seed, ?::bigint as total, ?::date as dt1, ?::date as dt2, ?::bigint as inv_lo,
+                  ?::bigint as inv_hi),
 -- the newest purchase row of each day (purchase rows are numbered in day order)
 bought as (
     select vdate, max(code) as top from inventory, p
@@ -676,9 +676,9 @@ select row_number() over (order by inv_date, d, k, r)::integer as w, d, r, k, in
 // does). Line keys follow the days too. The data file's triggers take the
 // units from the batches and products and count the monthly sales.
 const char* const insert_sale_bills = R"sql(
-with p as (select ?::bigint as seed, ?::integer as key0, ?::integer as cash0, ?::integer as counter0,
+with p as (select ?::bigint as seed, ?::bigint as key0, ?::integer as cash0, ?::integer as counter0,
                   ?::integer as credit0, ?::integer as vno0, ?::double precision as return_share,
-                  ?::integer as ready_base, ?::integer as n_ready, ?::integer as doctor_base,
+                  ?::bigint as ready_base, ?::integer as n_ready, ?::bigint as doctor_base,
                   ?::integer as n_doctor),
 kept as (
     select w.d, w.k, w.inv_date, k.sqty, i.code as invt_ref, i.mcode, i.batch, i.exp_dt, i.rate,
@@ -748,7 +748,7 @@ select p.key0 + seq,
 // by the return writer as every return is; the data file's triggers put
 // them into stock.
 const char* const returns_taken = R"sql(
-with p as (select ?::bigint as seed, ?::integer as key_lo, ?::integer as key_hi, ?::integer as inv0, ?::integer as cr0, ?::integer as n_notes,
+with p as (select ?::bigint as seed, ?::bigint as key_lo, ?::bigint as key_hi, ?::bigint as inv0, ?::integer as cr0, ?::integer as n_notes,
                   ?::integer as note_vno0, ?::date as dt1, ?::date as dt2),
 on_bill as (
     select g.vno + 1 as vno, min(b.code) as first, min(b.inv_date) as day, min(b.cust_name) as cust
@@ -1080,9 +1080,9 @@ long long take_sale_batches(Db& d, const QDate& dt1, const QDate& dt2, long inv_
             break;
         }
     }
-    d.run_sql("create temp table gen_sale_kept (w integer primary key, invt_ref integer, sqty integer) "
+    d.run_sql("create temp table gen_sale_kept (w integer primary key, invt_ref bigint, sqty integer) "
               "on commit drop");
-    d.run_sql("insert into gen_sale_kept select * from unnest(?::integer[], ?::integer[], ?::integer[])",
+    d.run_sql("insert into gen_sale_kept select * from unnest(?::integer[], ?::bigint[], ?::integer[])",
         {int_array(kept_w), int_array(kept_ref), int_array(kept_qty)});
     d.run_sql("analyze gen_sale_kept");
     return qlonglong(kept_w.size());
@@ -1171,22 +1171,22 @@ Summary generate_year(Db& db, const Sizes& sz)
         const bool key_sequences = d.scalar("select to_regclass('public.bills_code_seq') is not null").toBool();
         const auto key_past = [&](const char* counter) {
             const long long row = seq[0].value(counter).toLongLong();
-            return int(key_sequences ? std::max(row, last_row_key(d, counter)) : row);
+            return key_sequences ? std::max(row, last_row_key(d, counter)) : row;
         };
-        const int inv0 = key_past("inv_code");
+        const long long inv0 = key_past("inv_code");
         const int vno0 = seq[0].value("vno").toInt();
-        const int bills_key0 = key_past("bills_code");
+        const long long bills_key0 = key_past("bills_code");
         const int cash0 = seq[0].value("cash_bill_no").toInt();
         const int counter0 = seq[0].value("counter_bill_no").toInt();
-        const int city_base = d.scalar("select coalesce(max(code), 0) from city").toInt();
+        const long long city_base = d.scalar("select coalesce(max(code), 0) from city").toLongLong();
         const int man_base = d.scalar("select coalesce(max(man_code), 0) from manufactures").toInt();
         const int prod_base = d.scalar("select coalesce(max(mcode), 0) from medicines").toInt();
         const int act_base = d.scalar("select coalesce(max(code), 0) from ledger_acts").toInt();
         const int rack_base = d.scalar("select coalesce(max(code), 0) from rak").toInt();
         const int cat_base = d.scalar("select coalesce(max(prod_cat_code), 0) from prod_cat").toInt();
-        const int group_base = d.scalar("select coalesce(max(gcode), 0) from generic").toInt();
-        const int doctor_base = d.scalar("select coalesce(max(code), 0) from doctors").toInt();
-        const int ready_base = d.scalar("select coalesce(max(code), 0) from random_tbl").toInt();
+        const long long group_base = d.scalar("select coalesce(max(gcode), 0) from generic").toLongLong();
+        const long long doctor_base = d.scalar("select coalesce(max(code), 0) from doctors").toLongLong();
+        const long long ready_base = d.scalar("select coalesce(max(code), 0) from random_tbl").toLongLong();
         const int sup_base = act_base;
         const int cust_base = act_base + sz.suppliers;
         // The shop's own accounts follow the parties, so that the parties'
