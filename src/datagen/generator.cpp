@@ -850,7 +850,7 @@ select p.vno0 + v.n - 1, d.day, d.recact, d.payact, d.amount, d.lo::text, d.hi::
 // (bills_before, inventory_after), and the month's sales (bills_avg).
 const char* const sold_from_stock = R"sql(
 with sold as (
-    select invt_ref, sum(sqty) as units from bills where code between ?::integer and ?::integer group by invt_ref),
+    select invt_ref, sum(sqty) as units from bills where code between ?::bigint and ?::bigint group by invt_ref),
 batches as (
     update inventory i set a_sqty = i.a_sqty - sold.units from sold where i.code = sold.invt_ref
     returning i.mcode, sold.units)
@@ -867,7 +867,7 @@ with s as (
 select extract(month from inv_date)::integer * 10000 + extract(year from inv_date)::integer as month_year,
        sum(sqty) as units, mcode
   from bills
- where code between ?::integer and ?::integer and op in (1, 2, 3) and sqty <> 0
+ where code between ?::bigint and ?::bigint and op in (1, 2, 3) and sqty <> 0
  group by 1, 3),
 one as (
 select distinct on (a.mcode, a.month_year) a.ctid, s.units
@@ -893,7 +893,7 @@ with receivable as (
            sum(case when recact = c_act then amount when payact = c_act then -amount else 0 end) as amount,
            coalesce(max(unact), 0) as unact
       from daybok
-     where v_type = 'SR' and c_act > 0 and code > ?::integer
+     where v_type = 'SR' and c_act > 0 and code > ?::bigint
      group by vno)
 insert into outstandings (vno, sl_no, v_type, party_act, bill_no, bill_dt, due_dt, dr_amt, ori_dr_amt, adj_no, unact)
 select vno, 0, 'SR', party, bill_no, day, day, amount, amount, 0, unact
@@ -919,7 +919,7 @@ const char* const returned_to_stock = R"sql(
 with costed as (
     update inventory i set l_cost = c.l_cost, l_cost_shm = c.l_cost_shm, l_cost_no_tax = c.l_cost_no_tax,
                            l_cost_tax = c.l_cost_tax
-      from (select (inventory_set_costs(x)).* from inventory x where x.code > ?::integer) c
+      from (select (inventory_set_costs(x)).* from inventory x where x.code > ?::bigint) c
      where i.code = c.code
     returning i.mcode, i.a_sqty)
 update medicines m set cur_stk = coalesce(m.cur_stk, 0) + t.units
