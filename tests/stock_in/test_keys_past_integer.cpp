@@ -4,6 +4,8 @@
 // whole.
 #include "billing/bill_modify.h"
 #include "billing/sale_options.h"
+#include "masters/cities.h"
+#include "masters/simple_masters.h"
 #include "report/bill_printers.h"
 #include "report_test_support.h"
 #include "sales_stress/cash_sale.h"
@@ -22,12 +24,12 @@ constexpr qlonglong integer_end = 2147483647;
 
 }  // namespace
 
-// The owner sets the bill lines' and the stock rows' key sequences just
-// below the end of an integer (a test's fixture: no user may set one);
-// the clerk's nextval at a prompt runs both past it. His opening stock's
-// ADD of O'NEIL'S SYRUP, a cash bill of two units of it (ADD and SAVE),
-// the bill taken up again for modification and its print all work, each
-// key whole.
+// The owner sets the bill lines', the stock rows' and the cities' key
+// sequences at or just below the end of an integer (a test's fixture: no
+// user may set one), and the clerk's nextval at a prompt takes the keys up
+// to it and past. A city he adds, his opening stock's ADD of O'NEIL'S
+// SYRUP, a cash bill of two units of it (ADD and SAVE), its print and the
+// bill taken up again for modification all work, each key whole.
 TEST_F(DataFileTest, AClerksNextvalRunsTheKeysPastAnIntegersEnd)
 {
     const int clerk_id = 2;
@@ -37,8 +39,8 @@ TEST_F(DataFileTest, AClerksNextvalRunsTheKeysPastAnIntegersEnd)
     {
         Db owner = Db::open(harness_server().owner(file.name()));
         owner.run_sql("select pg_catalog.setval('public.bills_code_seq', ?), "
-                      "pg_catalog.setval('public.inventory_code_seq', ?)",
-                      {integer_end - 2, integer_end - 1});
+                      "pg_catalog.setval('public.inventory_code_seq', ?), pg_catalog.setval('public.city_code_seq', ?)",
+                      {integer_end - 2, integer_end - 1, integer_end});
     }
     Db clerk = Db::open(harness_access().as_user(file.name(), users.role(clerk_id), "clerk pw"));
     EXPECT_EQ(clerk.scalar("select max(pg_catalog.nextval('public.bills_code_seq')) "
@@ -46,6 +48,11 @@ TEST_F(DataFileTest, AClerksNextvalRunsTheKeysPastAnIntegersEnd)
                   .toLongLong(),
               integer_end + 2);
     EXPECT_EQ(clerk.scalar("select pg_catalog.nextval('public.inventory_code_seq')").toLongLong(), integer_end);
+
+    // A master's serial key goes on past it as well.
+    const masters::SaveResult city = masters::add_simple_row(clerk, masters::city_master(), {{"name", "ALUVA"}});
+    ASSERT_TRUE(city.ok()) << city.tx.message.toStdString();
+    EXPECT_EQ(city.key, integer_end + 1);
 
     // Stock-in ADD: the opening stock's row, in stock at once.
     stock_in::StockLine line = stock_in::test::stock_line(7, 10, 0, 1, "O'N-1");
