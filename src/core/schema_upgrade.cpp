@@ -569,16 +569,25 @@ void keys_past_integer(GuardedSteps& steps)
         steps.sql(QString("alter table ") + k.table + " " + changes.join(", "));
         steps.note(QString("%1 (%2) widened to bigint").arg(k.table, narrow.join(", ")));
     }
-    // The sequences: the row keys' and each serial column's.
+    // The sequences: the row keys' and each serial column's, the one its
+    // column owns or its default takes from.
     QStringList sequences{"public.bills_code_seq", "public.inventory_code_seq"};
     for (const KeyColumns& k : key_columns())
         if (k.serial)
             steps.run(QString("the sequence of ") + k.table, [&](Db& db) {
-                const QString seq =
-                    db.scalar("select pg_get_serial_sequence(?, ?)", {QString("public.") + k.table, k.serial})
-                        .toString();
-                if (!seq.isEmpty())
-                    sequences << seq;
+                for (const QVariantMap& r : db.rows(
+                         "select distinct s.oid::regclass::text as seq from pg_attribute a "
+                         "join pg_depend d on d.refclassid = 'pg_class'::regclass "
+                         "and ((d.classid = 'pg_class'::regclass and d.refobjid = a.attrelid "
+                         "and d.refobjsubid = a.attnum and d.deptype in ('a', 'i')) "
+                         "or (d.classid = 'pg_attrdef'::regclass and d.objid = (select f.oid from pg_attrdef f "
+                         "where f.adrelid = a.attrelid and f.adnum = a.attnum))) "
+                         "join pg_class s on s.oid = case when d.classid = 'pg_class'::regclass then d.objid "
+                         "else d.refobjid end and s.relkind = 'S' "
+                         "where a.attrelid = to_regclass(?) and a.attname = ? and not a.attisdropped",
+                         {QString("public.") + k.table, k.serial}))
+                    if (!sequences.contains(r.value("seq").toString()))
+                        sequences << r.value("seq").toString();
             });
     for (const QString& seq : sequences) {
         bool narrow = false;

@@ -789,7 +789,8 @@ TEST_F(UpgradeTest, AnOlderDataFilesKeysGoPastTheIntegersEnd)
     ASSERT_EQ(db().scalar(narrow_sequences).toInt(), 0);
     const QStringList as_new = snapshot();
 
-    // As step 16 left a data file (its code goes with the types).
+    // As step 16 left a data file: its code on the narrow columns (a
+    // trigger of a line's batch among them).
     db().begin();
     data_file_parts::drop_code(db(), true);
     for (const char* sql :
@@ -807,8 +808,10 @@ TEST_F(UpgradeTest, AnOlderDataFilesKeysGoPastTheIntegersEnd)
     for (const QVariantMap& r : db().rows("select schemaname || '.' || sequencename as s from pg_sequences "
                                           "where schemaname = 'public'"))
         db().run_sql("alter sequence " + r.value("s").toString() + " as integer");
+    data_file_parts::install_code(db());
     db().commit();
     ASSERT_NE(db().scalar(narrow).toString(), "");
+    ASSERT_TRUE(db().scalar("select 1 from pg_trigger where tgname = 'bills_stock_change'").isValid());
     db().run_sql("insert into generic (gname) values ('ANALGESICS')");
     db().run_sql("insert into city (name) values ('KOCHI')");
     db().run_sql("insert into doctors (name) values ('DR. D''SOUZA')");
