@@ -548,19 +548,16 @@ void keys_past_integer(GuardedSteps& steps)
                      "as d from pg_trigger t join pg_depend d on d.classid = 'pg_trigger'::regclass "
                      "and d.objid = t.oid join pg_attribute a on a.attrelid = d.refobjid "
                      "and a.attnum = d.refobjsubid where d.refobjid = to_regclass(?) and not t.tgisinternal "
-                     "and a.attname = any (string_to_array(?, ','))",
-                     {QString("public.") + k.table, narrow.join(',')}))
-                drops << r.value("d").toString();
-            for (const QVariantMap& r : db.rows(
-                     "select distinct 'drop view ' || w.ev_class::regclass as d from pg_rewrite w "
+                     "and a.attname = any (string_to_array(?, ',')) "
+                     "union select distinct 'drop view ' || w.ev_class::regclass from pg_rewrite w "
                      "join pg_depend d on d.classid = 'pg_rewrite'::regclass and d.objid = w.oid "
                      "join pg_attribute a on a.attrelid = d.refobjid and a.attnum = d.refobjsubid "
                      "join pg_class v on v.oid = w.ev_class "
                      "where d.refobjid = to_regclass(?) and w.ev_class <> d.refobjid "
                      "and v.relnamespace = 'public'::regnamespace and v.relname = any (string_to_array(?, ',')) "
-                     "and a.attname = any (string_to_array(?, ','))",
-                     {QString("public.") + k.table, data_file_parts::program_view_names().join(','),
-                      narrow.join(',')}))
+                     "and a.attname = any (string_to_array(?, ',')) order by 1",
+                     {QString("public.") + k.table, narrow.join(','), QString("public.") + k.table,
+                      data_file_parts::program_view_names().join(','), narrow.join(',')}))
                 drops << r.value("d").toString();
         });
         for (const QString& d : drops) steps.sql(d);
