@@ -9,13 +9,15 @@
 -- unique violation and tries again). `city` and `doctors` take their codes
 -- from a serial and are keyed on them too, so that a change or delete by code
 -- reaches one row; the log-on upgrade repairs the duplicate codes of data
--- files made before the key and then adds it.
+-- files made before the key and then adds it. Every key a sequence gives,
+-- and every column that holds one, is bigint: a user's role takes keys by
+-- nextval at will, and no run of them reaches a bigint's end.
 
 -- The single row of running numbers. `bills_code` and `inv_code` hold the
 -- last row key used; the others the next number to issue.
 CREATE TABLE sequences (
-    bills_code        integer DEFAULT 0,
-    inv_code          integer DEFAULT 0,
+    bills_code        bigint DEFAULT 0,
+    inv_code          bigint DEFAULT 0,
     cash_bill_no      integer DEFAULT 1,
     counter_bill_no   integer DEFAULT 1,
     credit_bill_no    integer DEFAULT 1,
@@ -36,8 +38,8 @@ CREATE TABLE sequences (
 -- `sequences` run without gaps. `sequences.bills_code` and `inv_code`
 -- say how far a key must be past (what the program writes there raises
 -- these; sql/code/480_row_keys.sql).
-CREATE SEQUENCE bills_code_seq AS integer MINVALUE 0 START 1;
-CREATE SEQUENCE inventory_code_seq AS integer MINVALUE 0 START 1;
+CREATE SEQUENCE bills_code_seq AS bigint MINVALUE 0 START 1;
+CREATE SEQUENCE inventory_code_seq AS bigint MINVALUE 0 START 1;
 
 -- The single row of the firm and the data file. `package1` 2, 22 or 222
 -- marks a data file of this program and chooses the tax regime.
@@ -85,7 +87,7 @@ CREATE TABLE user_verifiers (
 
 -- One permission row per user and main-window menu.
 CREATE TABLE protect (
-    code         serial PRIMARY KEY,
+    code         bigserial PRIMARY KEY,
     mnu_name     character varying(50) DEFAULT '-',
     user_id      integer DEFAULT 0,
     permit       smallint DEFAULT 0,
@@ -149,7 +151,7 @@ CREATE TABLE medicines (
     rack_id       integer DEFAULT 0,
     old_code      integer DEFAULT 0,
     link          integer DEFAULT 0,
-    med_group     integer DEFAULT 0,
+    med_group     bigint DEFAULT 0,
     disc_not_app  smallint DEFAULT 0,
     counter_sal   smallint DEFAULT 0,
     cur_stk       integer DEFAULT 0,
@@ -165,7 +167,7 @@ CREATE TABLE manufactures (
     man_name     text DEFAULT '-',
     man_addr1    text DEFAULT '-',
     man_addr2    text DEFAULT '-',
-    man_city     integer DEFAULT 0,
+    man_city     bigint DEFAULT 0,
     man_state    text DEFAULT '-',
     man_pin      text DEFAULT '-',
     man_phone    text DEFAULT '-',
@@ -185,7 +187,7 @@ CREATE TABLE prod_cat (
 
 -- Product groups; group 0 on a product means "no group".
 CREATE TABLE generic (
-    gcode   serial PRIMARY KEY,
+    gcode   bigserial PRIMARY KEY,
     gname   text DEFAULT '-',
     dosage  text DEFAULT '-',
     notes   text DEFAULT '-'
@@ -199,7 +201,7 @@ CREATE TABLE rak (
 
 -- The serial makes the sequence city_code_seq.
 CREATE TABLE city (
-    code  serial PRIMARY KEY,
+    code  bigserial PRIMARY KEY,
     name  text DEFAULT '-',
     std   text DEFAULT '-',
     tag   text DEFAULT '-'
@@ -207,7 +209,7 @@ CREATE TABLE city (
 
 -- The serial makes the sequence doctors_code_seq.
 CREATE TABLE doctors (
-    code        serial PRIMARY KEY,
+    code        bigserial PRIMARY KEY,
     name        text DEFAULT '-',
     address     text DEFAULT '-',
     phone       text DEFAULT '-',
@@ -221,7 +223,7 @@ CREATE TABLE reg_cust (
     code   integer PRIMARY KEY,
     addr1  text DEFAULT '-',
     addr2  text DEFAULT '-',
-    city   integer DEFAULT 0,
+    city   bigint DEFAULT 0,
     pin    text DEFAULT '-',
     phone  text DEFAULT '-',
     email  text DEFAULT '-',
@@ -232,7 +234,7 @@ CREATE TABLE reg_cust (
 -- A customer lists a product once: two workstations editing one customer
 -- cannot both add it, and the expected customers' shortages count it once.
 CREATE TABLE cust_med (
-    code           serial PRIMARY KEY,
+    code           bigserial PRIMARY KEY,
     reg_cust_code  integer DEFAULT 0,
     mcode          integer DEFAULT 0,
     qty            integer DEFAULT 0,
@@ -242,7 +244,7 @@ CREATE TABLE cust_med (
 
 -- Ready customer names for the cash bill.
 CREATE TABLE random_tbl (
-    code    serial PRIMARY KEY,
+    code    bigserial PRIMARY KEY,
     name    character varying(50) NOT NULL DEFAULT '-',
     city    character varying(25) NOT NULL DEFAULT '-',
     doctor  character varying(100) DEFAULT '-'
@@ -280,7 +282,7 @@ CREATE TABLE ledger_acts (
     op_dt            date,
     addr1            text DEFAULT '-',
     addr2            text DEFAULT '-',
-    city             integer DEFAULT 0,
+    city             bigint DEFAULT 0,
     state            text DEFAULT '-',
     pin              text DEFAULT '-',
     ph               text DEFAULT '-',

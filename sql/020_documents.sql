@@ -7,7 +7,7 @@
 -- supplier debit note (op 10). The effective prices and the landed costs are
 -- filled by the triggers (see 050_triggers_stock.sql).
 CREATE TABLE bills (
-    code                  integer PRIMARY KEY,
+    code                  bigint PRIMARY KEY,
     cash_no               integer DEFAULT 0,
     credit_no             integer DEFAULT 0,
     counter_no            integer DEFAULT 0,
@@ -22,7 +22,7 @@ CREATE TABLE bills (
     mrp                   numeric(15,4) DEFAULT 0,
     disc                  numeric(10,2) DEFAULT 0,
     mrp_in                numeric(15,4) DEFAULT 0,
-    invt_ref              integer DEFAULT 0,
+    invt_ref              bigint DEFAULT 0,
     tax_act               integer DEFAULT 0,
     tax_rate              numeric(10,2) DEFAULT 0,
     sale_act              integer DEFAULT 0,
@@ -60,7 +60,7 @@ CREATE TABLE bills (
     cur_user              integer DEFAULT 0,
     inv_type              smallint DEFAULT 0,
     doc_name              text DEFAULT '-',
-    doc_code              integer DEFAULT 0,
+    doc_code              bigint DEFAULT 0,
     cust_adr1             text DEFAULT '-',
     cust_adr2             text DEFAULT '-',
     row_amt               numeric(15,2) DEFAULT 0,
@@ -92,7 +92,7 @@ CREATE INDEX bills_debit_no ON bills (debit_no);
 -- units for op 1 and 2. `a_sqty` and the landed costs are kept by the
 -- triggers (see 050_triggers_stock.sql).
 CREATE TABLE inventory (
-    code           integer PRIMARY KEY,
+    code           bigint PRIMARY KEY,
     vno            integer DEFAULT 0,
     mcode          integer DEFAULT 0,
     supcode        integer DEFAULT 0,
@@ -158,7 +158,7 @@ CREATE TABLE inventory (
     -- to it). It carries no stock: the saved row keeps its own until SAVE
     -- writes the draft into it.
     saved_entry    integer DEFAULT 0,
-    saved_row      integer DEFAULT 0,
+    saved_row      bigint DEFAULT 0,
     -- The row's tax rate as it was when the bulk rate change first opened
     -- (super.ori_tax_kept); null for a row written after.
     ori_tax        numeric(15,2) DEFAULT NULL
@@ -171,7 +171,7 @@ CREATE INDEX inventory_supcode ON inventory (supcode);
 -- The day book: each row one complete double entry, `recact` debited and
 -- `payact` credited by `amount`. `userid` is filled by a trigger.
 CREATE TABLE daybok (
-    code         serial PRIMARY KEY,
+    code         bigserial PRIMARY KEY,
     vno          integer DEFAULT 0,
     sl_no        integer DEFAULT 0,
     vdate        date DEFAULT current_date,
@@ -224,7 +224,7 @@ ALTER TABLE daybok ADD CONSTRAINT daybok_two_accounts CHECK (recact <> payact);
 -- settled open row's `vno` in `adj_no` and carries the settled amount. The
 -- open amounts are kept by triggers (see 060_triggers_outstandings.sql).
 CREATE TABLE outstandings (
-    code          serial PRIMARY KEY,
+    code          bigserial PRIMARY KEY,
     vno           integer DEFAULT 0,
     sl_no         integer DEFAULT 0,
     v_type        text DEFAULT '-',
@@ -295,7 +295,7 @@ CREATE TABLE req_ord_tbl (
     ord_no      integer DEFAULT 0,
     fqty        integer DEFAULT 0,
     schm_disc   numeric(10,2) DEFAULT 0,
-    code1       serial PRIMARY KEY
+    code1       bigserial PRIMARY KEY
 );
 CREATE INDEX req_ord_tbl_mcode ON req_ord_tbl (mcode);
 

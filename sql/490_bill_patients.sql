@@ -13,7 +13,7 @@ CREATE TABLE bill_patients (
     cust_ph     text NOT NULL,
     cust_city   text NOT NULL,
     doc_adr     text NOT NULL,
-    doc_code    integer,
+    doc_code    bigint,
     CONSTRAINT bill_patients_key UNIQUE NULLS NOT DISTINCT (cust_name, cust_adr2, cust_ph, cust_city, doc_adr,
                                                             doc_code)
 );

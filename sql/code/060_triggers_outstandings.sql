@@ -52,7 +52,7 @@ $$;
 -- The row already carrying settlements comes first: at most one row of a
 -- voucher and party does, so a settlement deleted gives its amount back to
 -- the row it was taken from even after a row of lower code was added.
-CREATE FUNCTION outstandings_open_row(p_vno integer, p_party integer) RETURNS integer
+CREATE FUNCTION outstandings_open_row(p_vno integer, p_party integer) RETURNS bigint
 LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
     SELECT code FROM public.outstandings
      WHERE vno = p_vno AND adj_no = 0
@@ -73,7 +73,7 @@ $$;
 -- voucher's other open rows do not show as taken: an open row written anew
 -- for that voucher (a purchase saved again, an advance line deleted and
 -- added again) starts that much lower, so the settlements still count once.
-CREATE FUNCTION outstandings_uncarried(p_vno integer, p_party integer, p_code integer) RETURNS numeric
+CREATE FUNCTION outstandings_uncarried(p_vno integer, p_party integer, p_code bigint) RETURNS numeric
 LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
     SELECT greatest(public.outstandings_settled(p_vno, p_party) - coalesce((
                SELECT sum(coalesce(ori_dr_amt, 0) - coalesce(dr_amt, 0)
@@ -233,7 +233,7 @@ CREATE TRIGGER outstandings_after AFTER INSERT OR UPDATE OR DELETE ON outstandin
 -- writes it into the statement, so that a condition on a party reaches
 -- its rows).
 CREATE FUNCTION open_amounts_due()
-RETURNS TABLE (code integer, carried boolean, debit boolean, initial numeric, settled numeric,
+RETURNS TABLE (code bigint, carried boolean, debit boolean, initial numeric, settled numeric,
                dr_amt numeric, cr_amt numeric) LANGUAGE sql STABLE AS $$
     SELECT o.code, o.carried, o.debit, o.initial, o.settled,
            CASE WHEN o.debit AND NOT o.carried THEN o.ori_dr - o.settled ELSE o.dr_amt END,

@@ -297,7 +297,7 @@ CREATE FUNCTION tarvo_keep_menus(p_user_id integer, p_names text[], p_captions t
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $fn$
 DECLARE
     i integer;
-    first_code integer;
+    first_code bigint;
     same boolean;
 BEGIN
     IF NOT (public.tarvo_session_is_super() OR public.tarvo_session_userid() = p_user_id) THEN

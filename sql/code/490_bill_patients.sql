@@ -30,7 +30,7 @@ $$;
 -- Every row from the lines, as the table should hold it: what fills it,
 -- what the data-file checker compares it with and what a repair writes anew.
 CREATE FUNCTION bill_patients_of_lines()
-RETURNS TABLE (cust_name text, cust_adr2 text, cust_ph text, cust_city text, doc_adr text, doc_code integer)
+RETURNS TABLE (cust_name text, cust_adr2 text, cust_ph text, cust_city text, doc_adr text, doc_code bigint)
 LANGUAGE sql STABLE AS $$
     SELECT DISTINCT (public.bill_patients_key(b)).* FROM public.bills b WHERE public.bills_line_saved(b)
 $$;

@@ -28,7 +28,7 @@ QString dash_if_blank(const QString& text)
     return t.isEmpty() ? QStringLiteral("-") : t;
 }
 
-// "{1,2,3}", bound as one integer array.
+// "{1,2,3}", bound as one bigint array (row keys).
 QString int_array(const std::vector<long>& codes)
 {
     QStringList parts;
@@ -129,7 +129,7 @@ void save_new_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, SavedBi
                  ", pg_catalog.set_config('plan_cache_mode', 'force_generic_plan', true) "
                  "from (select pg_catalog.current_setting('plan_cache_mode') as was offset 0) w");
     if (!r.return_codes.empty())
-        lock_in_order(t, "code = any(?::int[])", "code = any(?::int[]) and op = 2",
+        lock_in_order(t, "code = any(?::bigint[])", "code = any(?::bigint[]) and op = 2",
                       {int_array(r.line_codes), int_array(r.return_codes)});
     const auto [column, counter] = number_names(m);
     const qlonglong provisional = provisional_number(r);
@@ -142,10 +142,10 @@ void save_new_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, SavedBi
     // goes with it (Db::mark_commit_call).
     const QVariantMap stamped =
         t.rows(QString("with b as (update bills set %1 = ?, %2, vat_share = v.share from (%4) v "
-                       "where v.code = bills.code and bills.code = any(?::int[]) and %3 returning 1) "
+                       "where v.code = bills.code and bills.code = any(?::bigint[]) and %3 returning 1) "
                        "select (select count(*) from b) as lines, %5 as marked")
                    .arg(column, QString(stamp_columns).trimmed(), held_condition(m, "bills"),
-                        line_vat_shares("b.code = any(?::int[])", "0"), t.mark_commit_call()),
+                        line_vat_shares("b.code = any(?::bigint[])", "0"), t.mark_commit_call()),
                stamp + t.take_commit_mark())
             .front();
     if (stamped.value("lines").toLongLong() != qlonglong(r.line_codes.size()))
@@ -158,11 +158,11 @@ void save_new_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, SavedBi
             "?::int returning %2 - 1 as bill_no, vno - 1 - ?::int as vno, cr_note_no - ?::int as "
             "cr_note_no), "
             "b as (update bills set modify = 0, %1 = n.bill_no, vno = n.vno "
-            "from n where bills.code = any(?::int[]) and bills.op = ? and bills.modify = ? and bills.%1 = ? "
+            "from n where bills.code = any(?::bigint[]) and bills.op = ? and bills.modify = ? and bills.%1 = ? "
             "returning bills.code), "
             "r as (update inventory set unsaved = case when ?::int = 1 then 0 else inventory.unsaved end, "
             "modify = 0, cr_note_no = n.cr_note_no, vno = n.vno + 1, cust_name = ?, bills_code = n.vno + 1 "
-            "from n where inventory.code = any(?::int[]) and inventory.op = 2 and %3 "
+            "from n where inventory.code = any(?::bigint[]) and inventory.op = 2 and %3 "
             "returning inventory.code) "
             "select n.bill_no, n.vno, n.cr_note_no, (select count(*) from b) as lines, "
             "(select count(*) from r) as returns, pg_catalog.set_config('plan_cache_mode', ?, true) from n")
@@ -238,10 +238,10 @@ void save_modified_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, Sa
     params += holder;
     const int stamped = t.run_sql(
         QString("update bills set modify = 0, %1 = ?, vno = ?, link = ?, saved_bill = 0, saved_units = 0, "
-                "%2, vat_share = v.share from (%4) v where v.code = bills.code and bills.code = any(?::int[]) "
+                "%2, vat_share = v.share from (%4) v where v.code = bills.code and bills.code = any(?::bigint[]) "
                 "and %3")
             .arg(column, QString(stamp_columns).trimmed(), held_condition(m, "bills"),
-                 line_vat_shares("b.code = any(?::int[])", "0")),
+                 line_vat_shares("b.code = any(?::bigint[])", "0")),
         params);
     // Counted, not looked for with `limit 1`: the statement is kept
     // prepared, and its generic plan, guessing a user's drafts are a share

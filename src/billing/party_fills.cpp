@@ -37,9 +37,9 @@ std::vector<EarlierPatient> previous_patients(Db& db, const QString& typed)
     return out;
 }
 
-std::optional<RandomPatient> random_patient(Db& db, int rand_max_code, double r)
+std::optional<RandomPatient> random_patient(Db& db, long long rand_max_code, double r)
 {
-    const long code = long(std::floor(rand_max_code * r + 1));
+    const long long code = static_cast<long long>(std::floor(double(rand_max_code) * r + 1));
     Recordset rs = db.open_query("select name, city from random_tbl where code = ?", {qlonglong(code)});
     if (rs.eof())
         return std::nullopt;

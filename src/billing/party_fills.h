@@ -42,7 +42,7 @@ struct RandomPatient {
     QString name, city;
 };
 // `r` from 0 up to 1 draws a code from 1 to `rand_max_code`; none for a gap in the codes.
-std::optional<RandomPatient> random_patient(Db& db, int rand_max_code, double r);
+std::optional<RandomPatient> random_patient(Db& db, long long rand_max_code, double r);
 // The doctor's position drawn with `r` from 0 up to 1 over `doc_last_index`
 // (the entries less one): the last entry is never drawn.
 int random_doctor_position(int doc_last_index, double r);

@@ -40,7 +40,8 @@ std::vector<KeySequence> key_sequences(Db& db)
         const qint64 last = state.at(0).value("last_value").toLongLong();
         const bool called = state.at(0).value("is_called").toBool();
         k.at_maximum = called && last >= maximum;
-        k.next = called ? last + 1 : last;
+        // (past a bigint's end nothing comes next)
+        k.next = !called ? last : k.at_maximum ? 0 : last + 1;
         k.largest = db.scalar("select coalesce(pg_catalog.max(" + quote_identifier(k.column) + "), 0)::bigint from " +
                               k.table)
                         .toLongLong();

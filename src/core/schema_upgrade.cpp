@@ -1,6 +1,7 @@
 #include "schema_upgrade.h"
 
 #include "chart_of_accounts.h"
+#include "data_file_parts.h"
 #include "datafile.h"
 #include "kept_summaries.h"
 #include "saved_lines.h"
@@ -482,6 +483,124 @@ void commit_marks(GuardedSteps& steps)
               "mark uuid NOT NULL, made timestamp with time zone NOT NULL, PRIMARY KEY (holder, conn))");
 }
 
+// The columns of each table that hold a key a sequence gives (its own key
+// or another table's), in the program's schema: bigint since step 17.
+struct KeyColumns {
+    const char* table;
+    std::vector<const char*> columns;
+    // The key column filled from a sequence of its own, or null.
+    const char* serial = nullptr;
+};
+
+const std::vector<KeyColumns>& key_columns()
+{
+    static const std::vector<KeyColumns> tables = {
+        {"bills", {"code", "invt_ref", "doc_code"}},
+        {"inventory", {"code", "saved_row"}},
+        {"sequences", {"bills_code", "inv_code"}},
+        {"daybok", {"code"}, "code"},
+        {"outstandings", {"code"}, "code"},
+        {"protect", {"code"}, "code"},
+        {"generic", {"gcode"}, "gcode"},
+        {"medicines", {"med_group"}},
+        {"city", {"code"}, "code"},
+        {"ledger_acts", {"city"}},
+        {"manufactures", {"man_city"}},
+        {"reg_cust", {"city"}},
+        {"doctors", {"code"}, "code"},
+        {"bill_patients", {"doc_code"}},
+        {"cust_med", {"code"}, "code"},
+        {"random_tbl", {"code"}, "code"},
+        {"req_ord_tbl", {"code1"}, "code1"},
+    };
+    return tables;
+}
+
+// Step 17: every key sequence a user's role takes keys from, and every
+// column that holds its keys, bigint (sql/010_masters.sql,
+// 020_documents.sql, 490_bill_patients.sql): a clerk's nextval alone ran
+// an integer sequence to its end in hours, and stopped every insert of its
+// table. Each table is written anew once, all its columns in one statement;
+// a table whose columns are bigint already is left alone. The program's
+// triggers and views on those columns go first (the server changes no
+// column's type under them) and come back with the code, which the
+// securing installs anew after this step.
+void keys_past_integer(GuardedSteps& steps)
+{
+    for (const KeyColumns& k : key_columns()) {
+        QStringList narrow;
+        steps.run(QString("the look-up of the key columns of ") + k.table, [&](Db& db) {
+            for (const char* column : k.columns)
+                if (db.scalar("select 1 from pg_attribute where attrelid = to_regclass(?) and attname = ? "
+                              "and atttypid = 'integer'::regtype and not attisdropped",
+                              {QString("public.") + k.table, column})
+                        .isValid())
+                    narrow << column;
+        });
+        if (narrow.isEmpty())
+            continue;
+        // What the server keeps on those columns: the program's triggers
+        // and views (another's stop the step, named by the server).
+        QStringList drops;
+        steps.run(QString("the look-up of the code on the key columns of ") + k.table, [&](Db& db) {
+            for (const QVariantMap& r : db.rows(
+                     "select distinct 'drop trigger ' || quote_ident(t.tgname) || ' on ' || t.tgrelid::regclass "
+                     "as d from pg_trigger t join pg_depend d on d.classid = 'pg_trigger'::regclass "
+                     "and d.objid = t.oid join pg_attribute a on a.attrelid = d.refobjid "
+                     "and a.attnum = d.refobjsubid where d.refobjid = to_regclass(?) and not t.tgisinternal "
+                     "and a.attname = any (string_to_array(?, ',')) "
+                     "union select distinct 'drop view ' || w.ev_class::regclass from pg_rewrite w "
+                     "join pg_depend d on d.classid = 'pg_rewrite'::regclass and d.objid = w.oid "
+                     "join pg_attribute a on a.attrelid = d.refobjid and a.attnum = d.refobjsubid "
+                     "join pg_class v on v.oid = w.ev_class "
+                     "where d.refobjid = to_regclass(?) and w.ev_class <> d.refobjid "
+                     "and v.relnamespace = 'public'::regnamespace and v.relname = any (string_to_array(?, ',')) "
+                     "and a.attname = any (string_to_array(?, ',')) order by 1",
+                     {QString("public.") + k.table, narrow.join(','), QString("public.") + k.table,
+                      data_file_parts::program_view_names().join(','), narrow.join(',')}))
+                drops << r.value("d").toString();
+        });
+        for (const QString& d : drops) steps.sql(d);
+        QStringList changes;
+        for (const QString& column : narrow) changes << "alter column " + column + " type bigint";
+        steps.sql(QString("alter table ") + k.table + " " + changes.join(", "));
+        steps.note(QString("%1 (%2) widened to bigint").arg(k.table, narrow.join(", ")));
+    }
+    // The sequences: the row keys' and each serial column's, the one its
+    // column owns or its default takes from.
+    QStringList sequences{"public.bills_code_seq", "public.inventory_code_seq"};
+    for (const KeyColumns& k : key_columns())
+        if (k.serial)
+            steps.run(QString("the sequence of ") + k.table, [&](Db& db) {
+                for (const QVariantMap& r : db.rows(
+                         "select distinct s.oid::regclass::text as seq from pg_attribute a "
+                         "join pg_depend d on d.refclassid = 'pg_class'::regclass "
+                         "and ((d.classid = 'pg_class'::regclass and d.refobjid = a.attrelid "
+                         "and d.refobjsubid = a.attnum and d.deptype in ('a', 'i')) "
+                         "or (d.classid = 'pg_attrdef'::regclass and d.objid = (select f.oid from pg_attrdef f "
+                         "where f.adrelid = a.attrelid and f.adnum = a.attnum))) "
+                         "join pg_class s on s.oid = case when d.classid = 'pg_class'::regclass then d.objid "
+                         "else d.refobjid end and s.relkind = 'S' "
+                         "where a.attrelid = to_regclass(?) and a.attname = ? and not a.attisdropped",
+                         {QString("public.") + k.table, k.serial}))
+                    if (!sequences.contains(r.value("seq").toString()))
+                        sequences << r.value("seq").toString();
+            });
+    for (const QString& seq : sequences) {
+        bool narrow = false;
+        steps.run("the look-up of the sequence " + seq, [&](Db& db) {
+            narrow = db.scalar("select 1 from pg_sequence where seqrelid = to_regclass(?) "
+                               "and seqtypid = 'integer'::regtype",
+                               {seq})
+                         .isValid();
+        });
+        if (narrow) {
+            steps.sql("alter sequence " + seq + " as bigint");
+            steps.note(seq + " widened to bigint");
+        }
+    }
+}
+
 struct StructureStep {
     int number;
     void (*take)(GuardedSteps&);
@@ -513,6 +632,7 @@ const std::vector<StructureStep>& structure_steps()
         {14, bill_drafts_index},
         {15, kept_months_in_parts},
         {16, commit_marks},
+        {17, keys_past_integer},
     };
     return steps;
 }

@@ -114,8 +114,8 @@ struct SharedState {
     int opt_kle_gkk = 0;
     double opt_back_int = 0;  // as read, bounded by automatic_backup_interval
     QString opt_auto_back;
-    int rand_min_code = 0;
-    int rand_max_code = 0;
+    long long rand_min_code = 0;
+    long long rand_max_code = 0;
 
     // Report and printer state.
     QString rpt_path;

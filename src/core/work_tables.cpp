@@ -81,13 +81,13 @@ const std::map<QString, QString>& fixed_ddl()
         // by it (a table read without an order comes as its pages hold the
         // rows, and a short row goes into room an earlier page kept).
         {"bar_printing",
-         "create table bar_printing (code integer, prod_name character varying(50), prod_pac smallint, "
+         "create table bar_printing (code bigint, prod_name character varying(50), prod_pac smallint, "
          "exp character varying(5), sl_no serial)"},
         // A printed purchase's lines: each line's value as the entry screen
         // works it out (scheme, discount and tax), and the M.R.P. of the
         // packs it brings in (free ones too) in its VAT class.
         {"pur_prt",
-         "create table pur_prt (code integer primary key, value numeric(15,2) default 0, "
+         "create table pur_prt (code bigint primary key, value numeric(15,2) default 0, "
          "mrp_low numeric(15,2) default 0, mrp_high numeric(15,2) default 0)"},
         {"kalmir",
          "create table kalmir (man_name character varying(100) default '-', mname character varying(100) "

@@ -189,7 +189,7 @@ select p.base + g, p.names[g]
 // Doctors by their own names, with no title before them: the lists are in
 // name order and a typed letter finds a doctor by the first of his name.
 const char* const insert_doctors = R"sql(
-with p as (select ?::bigint as seed, ?::integer as n, ?::integer as base, ?::integer as city_base,
+with p as (select ?::bigint as seed, ?::integer as n, ?::integer as base, ?::bigint as city_base,
                   ?::integer as n_city, string_to_array(?::text, ',') as w_first,
                   string_to_array(?::text, ',') as w_last, string_to_array(?::text, ',') as specs,
                   string_to_array(?::text, ',') as areas),
@@ -210,8 +210,8 @@ select p.base + g, %1, pg_temp.gen_pick(p.areas, pg_temp.gen_u(p.seed, 122, g)) 
 // The cash bill's ready patient names, each with a city and a doctor of
 // those just written.
 const char* const insert_ready_names = R"sql(
-with p as (select ?::bigint as seed, ?::integer as n, ?::integer as base, ?::integer as city_base,
-                  ?::integer as n_city, ?::integer as doctor_base, ?::integer as n_doctor,
+with p as (select ?::bigint as seed, ?::integer as n, ?::integer as base, ?::bigint as city_base,
+                  ?::integer as n_city, ?::bigint as doctor_base, ?::integer as n_doctor,
                   string_to_array(?::text, ',') as w_first, string_to_array(?::text, ',') as w_last),
 raw as (
     select g, pg_temp.gen_pick(p.w_first, pg_temp.gen_u(p.seed, 130, g)) || ' '
@@ -231,7 +231,7 @@ select p.base + g, %1, c.name, d.name
 const char* const insert_house_accounts = R"sql(
 with p as (select ?::bigint as seed, ?::integer as base, ?::date as dt1,
                   string_to_array(?::text, ',') as entries, ?::integer as bank_group,
-                  ?::integer as city_base, ?::integer as n_city, string_to_array(?::text, ',') as areas),
+                  ?::bigint as city_base, ?::integer as n_city, string_to_array(?::text, ',') as areas),
 e as (
     select g, split_part(p.entries[g], ':', 1) as nm, split_part(p.entries[g], ':', 2)::integer as grp
       from p, generate_series(1, cardinality(p.entries)) g)
@@ -250,7 +250,7 @@ select p.base + g, nm, grp,
 )sql";
 
 const char* const insert_manufacturers = R"sql(
-with p as (select ?::bigint as seed, ?::integer as n, ?::integer as base, ?::integer as city_base,
+with p as (select ?::bigint as seed, ?::integer as n, ?::integer as base, ?::bigint as city_base,
                   ?::integer as n_city, string_to_array(?::text, ',') as w_first,
                   string_to_array(?::text, ',') as w_second, string_to_array(?::text, ',') as w_states),
 raw as (
@@ -281,7 +281,7 @@ with p as (select ?::bigint as seed, ?::integer as n, ?::integer as base, ?::int
                   string_to_array(?::text, ',') as mg, string_to_array(?::text, ',') as ml,
                   string_to_array(?::text, ',') as ml_small, string_to_array(?::text, ',') as gm,
                   ?::integer as rack_base, ?::integer as n_racks, ?::integer as cat_base,
-                  string_to_array(?::text, ',') as cat_forms, ?::integer as group_base,
+                  string_to_array(?::text, ',') as cat_forms, ?::bigint as group_base,
                   string_to_array(?::text, ',') as group_stems, string_to_array(?::text, ',') as group_names),
 raw0 as (
     select g, pg_temp.gen_pick(p.s1, pg_temp.gen_u(p.seed, 20, g)) as first,
@@ -337,7 +337,7 @@ select p.base + g, %1, packing,
 )sql";
 
 const char* const insert_suppliers = R"sql(
-with p as (select ?::bigint as seed, ?::integer as n, ?::integer as base, ?::integer as city_base,
+with p as (select ?::bigint as seed, ?::integer as n, ?::integer as base, ?::bigint as city_base,
                   ?::integer as n_city, ?::date as dt1, string_to_array(?::text, ',') as a,
                   string_to_array(?::text, ',') as b, string_to_array(?::text, ',') as c,
                   string_to_array(?::text, ',') as contacts, string_to_array(?::text, ',') as areas),
@@ -364,7 +364,7 @@ select p.base + g, %1, 23,
 )sql";
 
 const char* const insert_customer_accounts = R"sql(
-with p as (select ?::bigint as seed, ?::integer as n, ?::integer as base, ?::integer as city_base,
+with p as (select ?::bigint as seed, ?::integer as n, ?::integer as base, ?::bigint as city_base,
                   ?::integer as n_city, ?::date as dt1, string_to_array(?::text, ',') as w_first,
                   string_to_array(?::text, ',') as w_last, string_to_array(?::text, ',') as areas),
 raw as (
@@ -428,7 +428,7 @@ select distinct p.sup_base + 1 + floor(pg_temp.gen_u(p.seed, 80, m * 4 + k) * p.
 // The stock triggers fill a_sqty, the landed costs and cur_stk.
 const char* const insert_purchase_lines = R"sql(
 with p as (select ?::bigint as seed, ?::integer as n_bills, ?::integer as lpb, ?::integer as vno0,
-                  ?::integer as inv0, ?::integer as sup_base, ?::integer as n_sup, ?::integer as prod_base,
+                  ?::bigint as inv0, ?::integer as sup_base, ?::integer as n_sup, ?::integer as prod_base,
                   ?::integer as n_prod, ?::date as dt1, ?::date as dt2),
 b0 as (
     select g as b, p.vno0 + g - 1 as vno,
@@ -574,7 +574,7 @@ select vno, 0, 'PR', min(pur_act), min(pur_bill_no), min(bill_dt), min(due_dt),
 // receivable from these rows.
 QString insert_credit_postings()
 {
-    return credit_postings_with("b.code between ?::integer and ?::integer") +
+    return credit_postings_with("b.code between ?::bigint and ?::bigint") +
            "insert into daybok (vno, vdate, recact, payact, amount, v_type, bill_no, c_act, userid) "
            "select vno, vdate, customer, payact, amount, 'SR', bill_no::text, customer, 1 from credit_postings "
            "where payact is not null order by vno, c, n";
@@ -634,8 +634,8 @@ select p.n + (c - 1) * p.per_cust + k,
 // screens offer them (take_sale_batches).
 const char* const plan_sale_lines = R"sql(
 insert into gen_sale_want (w, d, r, k, inv_date, mcode, want)
-with p as (select ?::bigint as seed, ?::bigint as total, ?::date as dt1, ?::date as dt2, ?::integer as inv_lo,
-                  ?::integer as inv_hi),
+with p as (select ?::bigint as seed, ?::bigint as total, ?::date as dt1, ?::date as dt2, ?::bigint as inv_lo,
+                  ?::bigint as inv_hi),
 -- the newest purchase row of each day (purchase rows are numbered in day order)
 bought as (
     select vdate, max(code) as top from inventory, p
@@ -676,9 +676,9 @@ select row_number() over (order by inv_date, d, k, r)::integer as w, d, r, k, in
 // does). Line keys follow the days too. The data file's triggers take the
 // units from the batches and products and count the monthly sales.
 const char* const insert_sale_bills = R"sql(
-with p as (select ?::bigint as seed, ?::integer as key0, ?::integer as cash0, ?::integer as counter0,
+with p as (select ?::bigint as seed, ?::bigint as key0, ?::integer as cash0, ?::integer as counter0,
                   ?::integer as credit0, ?::integer as vno0, ?::double precision as return_share,
-                  ?::integer as ready_base, ?::integer as n_ready, ?::integer as doctor_base,
+                  ?::bigint as ready_base, ?::integer as n_ready, ?::bigint as doctor_base,
                   ?::integer as n_doctor),
 kept as (
     select w.d, w.k, w.inv_date, k.sqty, i.code as invt_ref, i.mcode, i.batch, i.exp_dt, i.rate,
@@ -766,7 +766,7 @@ QString insert_sale_bills_sql(bool shares)
 // by the return writer as every return is; the data file's triggers put
 // them into stock.
 const char* const returns_taken = R"sql(
-with p as (select ?::bigint as seed, ?::integer as key_lo, ?::integer as key_hi, ?::integer as inv0, ?::integer as cr0, ?::integer as n_notes,
+with p as (select ?::bigint as seed, ?::bigint as key_lo, ?::bigint as key_hi, ?::bigint as inv0, ?::integer as cr0, ?::integer as n_notes,
                   ?::integer as note_vno0, ?::date as dt1, ?::date as dt2),
 on_bill as (
     select g.vno + 1 as vno, min(b.code) as first, min(b.inv_date) as day, min(b.cust_name) as cust
@@ -868,7 +868,7 @@ select p.vno0 + v.n - 1, d.day, d.recact, d.payact, d.amount, d.lo::text, d.hi::
 // (bills_before, inventory_after), and the month's sales (bills_avg).
 const char* const sold_from_stock = R"sql(
 with sold as (
-    select invt_ref, sum(sqty) as units from bills where code between ?::integer and ?::integer group by invt_ref),
+    select invt_ref, sum(sqty) as units from bills where code between ?::bigint and ?::bigint group by invt_ref),
 batches as (
     update inventory i set a_sqty = i.a_sqty - sold.units from sold where i.code = sold.invt_ref
     returning i.mcode, sold.units)
@@ -885,7 +885,7 @@ with s as (
 select extract(month from inv_date)::integer * 10000 + extract(year from inv_date)::integer as month_year,
        sum(sqty) as units, mcode
   from bills
- where code between ?::integer and ?::integer and op in (1, 2, 3) and sqty <> 0
+ where code between ?::bigint and ?::bigint and op in (1, 2, 3) and sqty <> 0
  group by 1, 3),
 one as (
 select distinct on (a.mcode, a.month_year) a.ctid, s.units
@@ -911,7 +911,7 @@ with receivable as (
            sum(case when recact = c_act then amount when payact = c_act then -amount else 0 end) as amount,
            coalesce(max(unact), 0) as unact
       from daybok
-     where v_type = 'SR' and c_act > 0 and code > ?::integer
+     where v_type = 'SR' and c_act > 0 and code > ?::bigint
      group by vno)
 insert into outstandings (vno, sl_no, v_type, party_act, bill_no, bill_dt, due_dt, dr_amt, ori_dr_amt, adj_no, unact)
 select vno, 0, 'SR', party, bill_no, day, day, amount, amount, 0, unact
@@ -937,7 +937,7 @@ const char* const returned_to_stock = R"sql(
 with costed as (
     update inventory i set l_cost = c.l_cost, l_cost_shm = c.l_cost_shm, l_cost_no_tax = c.l_cost_no_tax,
                            l_cost_tax = c.l_cost_tax
-      from (select (inventory_set_costs(x)).* from inventory x where x.code > ?::integer) c
+      from (select (inventory_set_costs(x)).* from inventory x where x.code > ?::bigint) c
      where i.code = c.code
     returning i.mcode, i.a_sqty)
 update medicines m set cur_stk = coalesce(m.cur_stk, 0) + t.units
@@ -1108,9 +1108,9 @@ long long take_sale_batches(Db& d, const QDate& dt1, const QDate& dt2, long inv_
             break;
         }
     }
-    d.run_sql("create temp table gen_sale_kept (w integer primary key, invt_ref integer, sqty integer) "
+    d.run_sql("create temp table gen_sale_kept (w integer primary key, invt_ref bigint, sqty integer) "
               "on commit drop");
-    d.run_sql("insert into gen_sale_kept select * from unnest(?::integer[], ?::integer[], ?::integer[])",
+    d.run_sql("insert into gen_sale_kept select * from unnest(?::integer[], ?::bigint[], ?::integer[])",
         {int_array(kept_w), int_array(kept_ref), int_array(kept_qty)});
     d.run_sql("analyze gen_sale_kept");
     return qlonglong(kept_w.size());
@@ -1119,8 +1119,11 @@ long long take_sale_batches(Db& d, const QDate& dt1, const QDate& dt2, long inv_
 // Where the generated rows start: past the data file's own rows and running
 // numbers, read inside the generator's transaction.
 struct Bases {
-    int inv0 = 0, vno0 = 0, bills_key0 = 0, cash0 = 0, counter0 = 0, credit0 = 0, cr_note0 = 0;
-    int city = 0, man = 0, prod = 0, rack = 0, cat = 0, group = 0, doctor = 0, ready = 0;
+    // Row keys and serial keys run past an integer's end.
+    long long inv0 = 0, bills_key0 = 0;
+    int vno0 = 0, cash0 = 0, counter0 = 0, credit0 = 0, cr_note0 = 0;
+    long long city = 0, group = 0, doctor = 0, ready = 0;
+    int man = 0, prod = 0, rack = 0, cat = 0;
     int sup = 0, cust = 0, house = 0;
 };
 
@@ -1173,9 +1176,10 @@ Bases read_bases(Db& d, const Sizes& sz)
     const bool key_sequences = d.scalar("select to_regclass('public.bills_code_seq') is not null").toBool();
     const auto key_past = [&](const char* counter) {
         const long long row = seq[0].value(counter).toLongLong();
-        return int(key_sequences ? std::max(row, last_row_key(d, counter)) : row);
+        return key_sequences ? std::max(row, last_row_key(d, counter)) : row;
     };
     const auto top = [&d](const char* sql) { return d.scalar(sql).toInt(); };
+    const auto top_key = [&d](const char* sql) { return d.scalar(sql).toLongLong(); };
     Bases b;
     b.inv0 = key_past("inv_code");
     b.vno0 = seq[0].value("vno").toInt();
@@ -1184,14 +1188,14 @@ Bases read_bases(Db& d, const Sizes& sz)
     b.counter0 = seq[0].value("counter_bill_no").toInt();
     b.credit0 = seq[0].value("credit_bill_no").toInt();
     b.cr_note0 = seq[0].value("cr_note_no").toInt();
-    b.city = top("select coalesce(max(code), 0) from city");
+    b.city = top_key("select coalesce(max(code), 0) from city");
     b.man = top("select coalesce(max(man_code), 0) from manufactures");
     b.prod = top("select coalesce(max(mcode), 0) from medicines");
     b.rack = top("select coalesce(max(code), 0) from rak");
     b.cat = top("select coalesce(max(prod_cat_code), 0) from prod_cat");
-    b.group = top("select coalesce(max(gcode), 0) from generic");
-    b.doctor = top("select coalesce(max(code), 0) from doctors");
-    b.ready = top("select coalesce(max(code), 0) from random_tbl");
+    b.group = top_key("select coalesce(max(gcode), 0) from generic");
+    b.doctor = top_key("select coalesce(max(code), 0) from doctors");
+    b.ready = top_key("select coalesce(max(code), 0) from random_tbl");
     b.sup = top("select coalesce(max(code), 0) from ledger_acts");
     b.cust = b.sup + sz.suppliers;
     // The shop's own accounts follow the parties, so that the parties'

@@ -155,7 +155,7 @@ ReturnTotals fill_return_row_totals(Db& db)
             "inventory",
             d.run_sql("update inventory i set vat4_pur = x.vat4_pur, vat12_pur = x.vat12_pur, te_pur = x.te_pur, "
                       "vat4_amt = x.vat4_amt, vat12_amt = x.vat12_amt, row_amt = x.row_amt, tax_act = x.tax_act, "
-                      "sale_act = x.sale_act from json_to_recordset(?::json) as x(code integer, vat4_pur numeric, "
+                      "sale_act = x.sale_act from json_to_recordset(?::json) as x(code bigint, vat4_pur numeric, "
                       "vat12_pur numeric, te_pur numeric, vat4_amt numeric, vat12_amt numeric, row_amt numeric, "
                       "tax_act integer, sale_act integer) where i.code = x.code and "
                       "(i.vat4_pur, i.vat12_pur, i.te_pur, i.vat4_amt, i.vat12_amt, i.row_amt, i.tax_act, i.sale_act) "

@@ -278,8 +278,8 @@ void load_logon_state(SharedState& state)
 
     Recordset rnd = db.open_query(
         "select coalesce(min(code), 0) as min_code, coalesce(max(code), 0) as max_code from random_tbl");
-    state.rand_min_code = rnd.value("min_code").toInt();
-    state.rand_max_code = rnd.value("max_code").toInt();
+    state.rand_min_code = rnd.value("min_code").toLongLong();
+    state.rand_max_code = rnd.value("max_code").toLongLong();
 
     state.load_options();
 

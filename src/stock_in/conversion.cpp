@@ -211,7 +211,7 @@ ConversionOutcome save_conversion(Db& db, const std::vector<ConversionLine>& lin
             // One statement stamps every chosen line still open.
             const int stamped = d.run_sql(
                 "update inventory set pur_bill_no = ?, vno = ?, pur_bill_dt = ?, op = ? "
-                "where code = any(?::integer[]) and op = ? and modify = 0",
+                "where code = any(?::bigint[]) and op = ? and modify = 0",
                 {bill_no, qlonglong(vno), bill_date, purchase_member().op, "{" + codes.join(",") + "}", note_op()});
             // A line converted or opened elsewhere since the notes were read
             // would leave the bill short of lines the user chose.

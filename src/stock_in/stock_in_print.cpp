@@ -226,7 +226,7 @@ void fill_purchase_lines(Db& db, long vno, int op, int vat_scheme, bool four_is_
             low << (cls == sum_low ? mrp : Money{}).fmt2();
             high << (cls == sum_high ? mrp : Money{}).fmt2();
         }
-        t.run_sql("insert into pur_prt (code, value, mrp_low, mrp_high) select * from unnest(?::int[], "
+        t.run_sql("insert into pur_prt (code, value, mrp_low, mrp_high) select * from unnest(?::bigint[], "
                   "?::numeric[], ?::numeric[], ?::numeric[])",
                   {"{" + codes.join(',') + "}", "{" + values.join(',') + "}", "{" + low.join(',') + "}",
                    "{" + high.join(',') + "}"});

@@ -121,7 +121,7 @@ ReportResult print_label_report(SharedState& state, const std::vector<LabelRow>&
                 continue;
             // The cells as they stand, bound: a name with an apostrophe prints.
             d.run_sql("insert into pg_temp.bar_printing (code, prod_name, prod_pac, exp) "
-                      "select ?::integer, ?, ?::smallint, ? from generate_series(1, ?)",
+                      "select ?::bigint, ?, ?::smallint, ? from generate_series(1, ?)",
                       {r.code.trimmed(), r.product.left(50), r.packing.trimmed(), r.exp.left(5), n});
         }
     });

@@ -411,7 +411,7 @@ TEST_F(LineWrites, NoSaleFromABatchDeletedMeanwhile)
 TEST_F(LineWrites, AFailedWriteSaysCheckDataAndWhy)
 {
     // The lines' keys have run out.
-    db().scalar("select setval('bills_code_seq', 2147483647)");
+    db().scalar("select setval('bills_code_seq', 9223372036854775807)");
     for (const SaleBillMember* m : {&cashbill_member(), &counter_member()}) {
         const LineWrite w = add(*m, 1, "10", "0", "5");
         EXPECT_FALSE(w.ok);

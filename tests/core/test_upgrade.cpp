@@ -1,3 +1,4 @@
+#include "core/data_file_parts.h"
 #include "core/datafile.h"
 #include "core/program_log.h"
 #include "core/schema_upgrade.h"
@@ -824,4 +825,92 @@ TEST(CopiedDataFile, TheKeptFiguresOfACopyOfACurrentFileAreItsSources)
                 .toString(),
             data_file_role_name("owner", copy));
     }
+}
+
+// A data file of step 16 held its keys and the columns naming them as
+// integer, and its key sequences were integer: a bill line of key
+// 2,147,483,000 from batch 2,147,482,000, a doctor, a city, a group of its
+// own. Made the program's own, every such column and sequence is bigint as
+// in a new data file, the rows keep their keys, the sequences stand where
+// they stood, and a bill line's key goes past 2,147,483,647.
+TEST_F(UpgradeTest, AnOlderDataFilesKeysGoPastTheIntegersEnd)
+{
+    const QString narrow =
+        "select coalesce(string_agg(c.relname || '.' || a.attname, ' ' order by c.relname, a.attname), '') "
+        "from pg_attribute a join pg_class c on c.oid = a.attrelid where c.relnamespace = 'public'::regnamespace "
+        "and c.relkind = 'r' and a.atttypid = 'integer'::regtype and (c.relname, a.attname) in (('bills', 'code'), "
+        "('bills', 'invt_ref'), ('bills', 'doc_code'), ('inventory', 'code'), ('inventory', 'saved_row'), "
+        "('sequences', 'bills_code'), ('sequences', 'inv_code'), ('daybok', 'code'), ('outstandings', 'code'), "
+        "('protect', 'code'), ('generic', 'gcode'), ('medicines', 'med_group'), ('city', 'code'), "
+        "('ledger_acts', 'city'), ('manufactures', 'man_city'), ('reg_cust', 'city'), ('doctors', 'code'), "
+        "('bill_patients', 'doc_code'), ('cust_med', 'code'), ('random_tbl', 'code'), ('req_ord_tbl', 'code1'))";
+    const QString narrow_sequences = "select count(*) from pg_sequences where schemaname = 'public' "
+                                     "and data_type = 'integer'::regtype";
+    secure_data_file(harness_server(), db().params().database);
+    ASSERT_EQ(db().scalar(narrow).toString(), "");
+    ASSERT_EQ(db().scalar(narrow_sequences).toInt(), 0);
+    const QStringList as_new = snapshot();
+
+    // As step 16 left a data file: its code on the narrow columns (a
+    // trigger of a line's batch among them).
+    db().begin();
+    data_file_parts::drop_code(db(), true);
+    for (const char* sql :
+         {"alter table bills alter code type integer, alter invt_ref type integer, alter doc_code type integer",
+          "alter table inventory alter code type integer, alter saved_row type integer",
+          "alter table sequences alter bills_code type integer, alter inv_code type integer",
+          "alter table daybok alter code type integer", "alter table outstandings alter code type integer",
+          "alter table protect alter code type integer", "alter table generic alter gcode type integer",
+          "alter table medicines alter med_group type integer", "alter table city alter code type integer",
+          "alter table ledger_acts alter city type integer", "alter table manufactures alter man_city type integer",
+          "alter table reg_cust alter city type integer", "alter table doctors alter code type integer",
+          "alter table bill_patients alter doc_code type integer", "alter table cust_med alter code type integer",
+          "alter table random_tbl alter code type integer", "alter table req_ord_tbl alter code1 type integer"})
+        db().run_sql(sql);
+    for (const QVariantMap& r : db().rows("select schemaname || '.' || sequencename as s from pg_sequences "
+                                          "where schemaname = 'public'"))
+        db().run_sql("alter sequence " + r.value("s").toString() + " as integer");
+    data_file_parts::install_code(db());
+    db().commit();
+    ASSERT_NE(db().scalar(narrow).toString(), "");
+    ASSERT_TRUE(db().scalar("select 1 from pg_trigger where tgname = 'bills_stock_change'").isValid());
+    db().run_sql("insert into generic (gname) values ('ANALGESICS')");
+    db().run_sql("insert into city (name) values ('KOCHI')");
+    db().run_sql("insert into doctors (name) values ('DR. D''SOUZA')");
+    db().run_sql("insert into medicines (mcode, mname, med_group) select 7, 'O''NEIL''S SYRUP', max(gcode) "
+                 "from generic");
+    db().run_sql("insert into inventory (code, mcode, batch, p_sqty, packing, op) "
+                 "values (2147482000, 7, 'B1', 100, 1, 1)");
+    db().run_sql("insert into bills (code, op, mcode, invt_ref, sqty, doc_code) select 2147483000, 2, 7, "
+                 "2147482000, 3, max(code) from doctors");
+    db().run_sql("select setval('bills_code_seq', 2147483000), setval('inventory_code_seq', 2147482000)");
+    const QString rows =
+        "select concat_ws(' ', (select string_agg(concat_ws(':', code, invt_ref, doc_code, sqty), ',') from bills), "
+        "(select string_agg(concat_ws(':', code, mcode, p_sqty), ',') from inventory), "
+        "(select string_agg(concat_ws(':', gcode, gname), ',') from generic), "
+        "(select string_agg(concat_ws(':', code, name), ',' order by code) from city), "
+        "(select string_agg(concat_ws(':', code, name), ',' order by code) from doctors), "
+        "(select string_agg(concat_ws(':', mcode, med_group), ',') from medicines), "
+        "(select last_value from bills_code_seq), (select last_value from inventory_code_seq), "
+        "(select last_value from doctors_code_seq))";
+    const QString before = db().scalar(rows).toString();
+
+    secure_from_step(16);
+    EXPECT_EQ(db().scalar(narrow).toString(), "");
+    EXPECT_EQ(db().scalar(narrow_sequences).toInt(), 0);
+    EXPECT_EQ(db().scalar(rows).toString(), before);
+    EXPECT_EQ(before.toStdString(),
+              "2147483000:2147482000:1:3 2147482000:7:100 1:ANALGESICS 0:-,1:KOCHI 0:-,1:DR. D'SOUZA 7:1 "
+              "2147483000 2147482000 1");
+    db().run_sql("delete from city where code > 0");
+    db().run_sql("delete from doctors where code > 0");
+    const QStringList after = snapshot();
+    for (const QString& x : after)
+        EXPECT_TRUE(as_new.contains(x)) << "not in a new data file: " << x.toStdString();
+    for (const QString& x : as_new)
+        EXPECT_TRUE(after.contains(x)) << "not in the upgraded data file: " << x.toStdString();
+    db().run_sql("select setval('bills_code_seq', 2147483646)");
+    EXPECT_EQ(db().scalar("select string_agg(nextval('bills_code_seq')::text, ' ') from generate_series(1, 3)")
+                  .toString(),
+              "2147483647 2147483648 2147483649");
 }

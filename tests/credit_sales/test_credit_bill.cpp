@@ -198,7 +198,7 @@ TEST_F(CreditLineWrites, ADraftLineOfTheUsersSlot)
 TEST_F(CreditLineWrites, AFailedWriteSaysCheckData)
 {
     // The lines' keys have run out.
-    db().scalar("select setval('bills_code_seq', 2147483647)");
+    db().scalar("select setval('bills_code_seq', 9223372036854775807)");
     const LineWrite w = add(1, "10", "0", "5");
     EXPECT_FALSE(w.ok);
     ASSERT_TRUE(w.refusal);

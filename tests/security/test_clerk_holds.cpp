@@ -620,7 +620,7 @@ TEST_F(ClerkHolds, AClerkSetsNoKeySequence)
     const qlonglong largest_city = admin.scalar("select max(code) from city").toLongLong();
     {
         Db o = owner();
-        o.scalar("select pg_catalog.setval('public.bills_code_seq', 2147483647)");
+        o.scalar("select pg_catalog.setval('public.bills_code_seq', 9223372036854775807)");
         o.scalar("select pg_catalog.setval('public.city_code_seq', 1)");
         QStringList listed;
         for (const check::Problem& p : check::check_data_file(o))
