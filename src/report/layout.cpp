@@ -1376,9 +1376,9 @@ namespace {
 // The memory a report's records held goes back to the system when its
 // layout is dropped. The C library keeps what is freed for the next
 // allocations, but a year's records leave it in pieces among what stays
-// held, so the next report of the year grew the program past it: at four
-// times the year, the bills' profit of the year and its preview one after
-// the other took the program to 284 MB where each alone stayed within 200.
+// held, so the next report of the year grew the program past it (at twice
+// the year, the current stock after the bills' profit 152 MB, 106 with the
+// memory given back).
 struct FreedMemoryGivenBack {
     FreedMemoryGivenBack() = default;
     FreedMemoryGivenBack(const FreedMemoryGivenBack&) = delete;
