@@ -493,6 +493,13 @@ void LocalServer::write_settings(int port, const QString& listen)
           // report's statement has one or two of them, within 200 MB, and
           // a sort or grouping of a few rows takes only what it needs.
           << "work_mem = '64MB'\n"
+          // A session's work tables (temporary tables: the ledgers'
+          // `ledger_prt`, the cash book's `daybok_prt`, the stock as on a
+          // day) live in buffers of the session's own, 8 MB at the server's
+          // default: at four times the year those tables outgrew them and
+          // were written to disk and read back at every report. The
+          // buffers are taken only as a session's tables need them.
+          << "temp_buffers = '64MB'\n"
           // The server's own buffers: a table read whole that is larger than
           // a quarter of them goes through a small ring and leaves them, so
           // at the server's default of 128 MB every call of a year's

@@ -16,6 +16,9 @@
 #include <set>
 #include <tuple>
 #include <unordered_map>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace tarvo::report {
 
@@ -1370,6 +1373,24 @@ private:
 namespace {
 
 // A document's pages made as they are asked for, the last few kept.
+// The memory a report's records held goes back to the system when its
+// layout is dropped. The C library keeps what is freed for the next
+// allocations, but a year's records leave it in pieces among what stays
+// held, so the next report of the year grew the program past it (at twice
+// the year, the current stock after the bills' profit 152 MB, 106 with the
+// memory given back).
+struct FreedMemoryGivenBack {
+    FreedMemoryGivenBack() = default;
+    FreedMemoryGivenBack(const FreedMemoryGivenBack&) = delete;
+    FreedMemoryGivenBack& operator=(const FreedMemoryGivenBack&) = delete;
+    ~FreedMemoryGivenBack()
+    {
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+    }
+};
+
 class PagesOnDemand : public PageMaker {
 public:
     explicit PagesOnDemand(LayoutInput in) : in_(std::move(in)), layouter_(in_) {}
@@ -1406,6 +1427,7 @@ public:
     }
 
 private:
+    FreedMemoryGivenBack given_back_;  // first, so that it is destroyed last
     LayoutInput in_;
     Layouter layouter_;
     std::deque<std::pair<int, Page>> kept_;

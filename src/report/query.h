@@ -34,10 +34,10 @@ struct Rollup {
 
 // Values in blocks of a fixed size, so that growing never copies what is
 // held (nor holds it twice), with few allocations.
-template <class T>
+template <class T, int Shift = 14>
 class Blocks {
 public:
-    static constexpr int shift = 14;
+    static constexpr int shift = Shift;
     Blocks() = default;
     Blocks(Blocks&&) noexcept = default;
     Blocks& operator=(Blocks&&) noexcept = default;
@@ -87,6 +87,56 @@ private:
     static constexpr size_t mask = (size_t(1) << shift) - 1;
     std::vector<std::unique_ptr<T[]>> blocks_;
     size_t size_ = 0;
+};
+
+// Texts one after another in blocks of characters, each found by where it
+// starts and its length: a text held so takes its characters and twelve
+// bytes, where a text of its own (a QString in a vector) took some seventy
+// for a bill number, and a year's ledgers hold a million and more of them.
+class Texts {
+public:
+    Texts() = default;
+    Texts(Texts&&) noexcept = default;
+    Texts& operator=(Texts&&) noexcept = default;
+    Texts(const Texts& o)
+    {
+        for (size_t i = 0; i < o.size(); ++i) push_back(o.view(i));
+    }
+    Texts& operator=(const Texts& o)
+    {
+        Texts copy(o);
+        *this = std::move(copy);
+        return *this;
+    }
+    size_t size() const { return lengths_.size(); }
+    QStringView view(size_t i) const { return QStringView(starts_[i], qsizetype(lengths_[i])); }
+    QString operator[](size_t i) const { return view(i).toString(); }
+    void push_back(QStringView text)
+    {
+        const size_t n = size_t(text.size());
+        if (n > room_) {
+            // Blocks grow with the texts held, up to 64 KB: a column of a
+            // few names takes a few hundred bytes.
+            const size_t block = std::max(n, std::clamp(held_, size_t(128), size_t(1) << 15));
+            blocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(block));
+            next_ = blocks_.back().get();
+            room_ = block;
+        }
+        std::copy_n(text.utf16(), n, next_);
+        starts_.push_back(next_);
+        lengths_.push_back(std::uint32_t(n));
+        next_ += n;
+        room_ -= n;
+        held_ += n;
+    }
+
+private:
+    std::vector<std::unique_ptr<char16_t[]>> blocks_;
+    char16_t* next_ = nullptr;
+    size_t room_ = 0;
+    size_t held_ = 0;  // characters
+    Blocks<const char16_t*, 10> starts_;
+    Blocks<std::uint32_t, 10> lengths_;
 };
 
 // The records of a report, held compactly, column by column: each field a
@@ -145,7 +195,7 @@ private:
         Blocks<std::uint8_t> bytes;            // `width` a record
         std::vector<std::uint64_t> nulls;      // a bit a record, set for a null (not mixed)
         Blocks<std::uint8_t> kinds;            // a kind a record (mixed)
-        std::vector<QString> texts;
+        Texts texts;                     // each different text once, its word its place
         QHash<QString, int> text_index;  // the first texts' words
         bool looking = true;             // a new text is looked for in the index
         size_t looked = 0;               // texts looked for in the index

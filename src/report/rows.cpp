@@ -519,7 +519,7 @@ bool Rows::same(size_t row, size_t other, int column) const
     const std::int64_t indexed = c.text_index.size();
     if (kind != Value::Kind::text || (a < indexed && b < indexed))
         return false;
-    return c.texts[size_t(a)] == c.texts[size_t(b)];
+    return c.texts.view(size_t(a)) == c.texts.view(size_t(b));
 }
 
 namespace {
@@ -529,11 +529,12 @@ namespace {
 // left out.
 class LoweredTexts {
 public:
-    explicit LoweredTexts(const std::vector<QString>& texts)
+    explicit LoweredTexts(const Texts& texts)
     {
         start_.reserve(texts.size());
         end_.reserve(texts.size());
-        for (const QString& text : texts) {
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const QStringView text = texts.view(i);
             const size_t at = bytes_.size();
             bool plain = true;
             for (const QChar ch : text) {
@@ -589,16 +590,14 @@ std::vector<std::int32_t> Rows::ranks(int column) const
         // every value is.
         const LoweredTexts lowered(c.texts);
         auto cmp = [&](int a, int b) {
-            const QString& x = c.texts[size_t(a)];
-            const QString& y = c.texts[size_t(b)];
             if (!lowered.plain(size_t(a)) || !lowered.plain(size_t(b)))
-                return Value::compare_texts(x, y);
+                return Value::compare_texts(c.texts[size_t(a)], c.texts[size_t(b)]);
             if (lowered.first(size_t(a)) != lowered.first(size_t(b)))
                 return lowered.first(size_t(a)) < lowered.first(size_t(b)) ? -1 : 1;
             const int l = lowered.at(size_t(a)).compare(lowered.at(size_t(b)));
             if (l != 0)
                 return l < 0 ? -1 : 1;
-            const int s = QString::compare(x, y, Qt::CaseSensitive);
+            const int s = c.texts.view(size_t(a)).compare(c.texts.view(size_t(b)), Qt::CaseSensitive);
             return s < 0 ? -1 : (s > 0 ? 1 : 0);
         };
         // The texts are sorted with their first eight bytes beside them:

@@ -41,14 +41,19 @@ FillResult fill_work_table(Db& db, const QString& table, const QString& joined, 
 FillResult fill_stock_as_on(Db& db, const QDate& as_on)
 {
     // The rows the final accounts value as the closing stock (its stock in
-    // hand), every stock type listed.
+    // hand), every stock type listed; only the batches with units on the
+    // day, which alone the lists print ({stk_rpt.sqty} > 0): a batch sold
+    // out before the day is no row, so the table grows with the stock
+    // held, not with every batch the year bought (at four times the year a
+    // third of the rows at its end, which overflowed the connection's
+    // buffers for its own tables to disk).
     return fill_work_table(
         db, "stk_rpt", "mcode, supcode",
         "insert into pg_temp.stk_rpt "
         "(mcode, exp_dt, p_rate, sqty, supcode, batch, mrp_in, l_cost_tax, l_cost_no_tax, s_rate) "
         "select s.mcode, s.exp_dt, s.p_rate, s.sqty, s.supcode, s.batch, s.mrp_in, s.l_cost_tax, s.l_cost_no_tax, "
         "s.s_rate from (" +
-            stock_as_on_rows() + ") s",
+            stock_as_on_rows() + ") s where s.sqty > 0",
         stock_as_on_params(as_on));
 }
 

@@ -400,6 +400,7 @@ TEST_F(ServerRulesTest, AStartedServerHasTheMachinesMemory)
     EXPECT_EQ(megabytes(own, "shared_buffers"), want.shared_buffers_mb);
     EXPECT_EQ(megabytes(own, "effective_cache_size"), want.effective_cache_size_mb);
     EXPECT_EQ(megabytes(own, "maintenance_work_mem"), want.maintenance_work_mem_mb);
+    EXPECT_EQ(megabytes(own, "temp_buffers"), 64);
     EXPECT_EQ(own.scalar("show fsync").toString(), "on");
 
     EXPECT_EQ(megabytes(db(), "shared_buffers"), 128);
