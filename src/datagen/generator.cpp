@@ -1645,7 +1645,13 @@ Summary generate_year(Db& db, const Sizes& sz)
     // other file's vacuum.
     Steps after(sum);
     after.run("vacuum and analyse", [&] {
-        db.run_sql("vacuum (analyze) " + generated_tables().join(", "));
+        // The kept summaries the data file has too: a report reads them in
+        // place of the rows they sum.
+        QStringList tables = generated_tables();
+        for (const KeptSummary& k : kept_summaries)
+            if (db.scalar("select to_regclass(?) is not null", {QString("public.") + k.table}).toBool())
+                tables << k.table;
+        db.run_sql("vacuum (analyze) " + tables.join(", "));
         return 0LL;
     });
     sum.seconds = total.nsecsElapsed() / 1e9;
