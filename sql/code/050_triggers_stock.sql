@@ -506,7 +506,7 @@ CREATE TRIGGER bills_avg_gone AFTER DELETE ON bills
 -- Each batch's units in stock: what it brought in less what its bill lines
 -- took; a draft of a saved entry holds none.
 CREATE FUNCTION batch_stock_due()
-RETURNS TABLE (code integer, units bigint) LANGUAGE sql STABLE AS $$
+RETURNS TABLE (code bigint, units bigint) LANGUAGE sql STABLE AS $$
     SELECT i.code,
            CASE WHEN coalesce(i.saved_entry, 0) <> 0 THEN 0
                 ELSE public.inventory_full_units(i.op, i.p_sqty, i.p_fqty, i.packing) - coalesce(s.sold, 0) END

@@ -378,9 +378,11 @@ int end_sessions_past_their_time_outs(Db& su, const ServerAccess& access)
     const auto as_array = [](const QStringList& keys) { return "{" + keys.join(',') + "}"; };
     // The users' roles alone: the program's own (the superuser, the owners)
     // and the listing role (end_listing_writers) are not judged here. What
-    // a session holds is read from the locks of the whole server: rows of
-    // the data file written or locked (a transaction id, and a table of the
-    // data file locked for its rows: not a report's work table of its own),
+    // a session holds is read from the locks of the whole server: a table
+    // of the data file locked for its rows (rows written or locked, or the
+    // table's rows taken by LOCK TABLE alone, which writes none and keeps
+    // the program's own lock of the table out as well; not a report's work
+    // table of its own),
     // an advisory lock (the program's turns, taken through the data file's
     // functions), a table of the data file locked whole. It is waited for
     // when it holds one of those or a table's rows, and another session
@@ -403,7 +405,7 @@ with locks as materialized (
            exists (select 1 from locks l where l.pid = s.pid and l.granted
                    and (l.locktype = 'advisory'
                         or (l.locktype = 'relation' and l.relation = any (?::text[])
-                            and (l.mode in %1 or (l.mode in %2 and s.backend_xid is not null)))))
+                            and (l.mode in %1 or l.mode in %2))))
                as holding,
            exists (select 1 from locks l where l.pid = s.pid and l.granted
                    and (l.locktype = 'advisory'

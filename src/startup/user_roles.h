@@ -57,7 +57,8 @@ void prepare_listing_role(Db& superuser, const QString& role, const QString& pas
 // (its time-outs, with a unit or without, for every database or one):
 // - a transaction that holds a turn of the program (an advisory lock, a
 //   table of the data file locked beyond writing its rows), rows of the
-//   data file it wrote or locked (not of its own temporary tables), or what
+//   data file it wrote or locked, or a table's rows it locked (LOCK TABLE
+//   … ROW EXCLUSIVE; not of its own temporary tables), or what
 //   another session waits for now as the program waits
 //   (a turn, a row, a table's rows, a table the program's own functions
 //   lock), for longer than `access.hold_limit_s`; a session that only

@@ -914,3 +914,39 @@ TEST_F(UpgradeTest, AnOlderDataFilesKeysGoPastTheIntegersEnd)
                   .toString(),
               "2147483647 2147483648 2147483649");
 }
+
+// A data file of step 16 with a view of the shop's own on a doctor's key:
+// the server cannot widen the key under it, and the view is the shop's to
+// keep. Securing stops, the server naming the view, and leaves the data file as it
+// was: the view with its rows, the key integer, the step 16, the code in
+// place.
+TEST_F(UpgradeTest, AShopsViewOnAKeyStopsItsWideningNamed)
+{
+    secure_data_file(harness_server(), db().params().database);
+    db().begin();
+    data_file_parts::drop_code(db(), true);
+    db().run_sql("alter table doctors alter code type integer");
+    data_file_parts::install_code(db());
+    db().commit();
+    db().run_sql("insert into doctors (name) values ('DR. D''SOUZA')");
+    db().run_sql("create view shop_doctors as select code, name from doctors");
+    db().run_sql("update tarvo_schema set step = 16");
+    const int functions = db().scalar("select count(*) from pg_proc where pronamespace = 'public'::regnamespace").toInt();
+    try {
+        secure_data_file(harness_server(), db().params().database);
+        ADD_FAILURE() << "the data file was secured";
+    } catch (const UpgradeStopped& e) {
+        EXPECT_TRUE(e.message().contains("view shop_doctors depends on column \"code\"")) << e.message().toStdString();
+    }
+    EXPECT_EQ(db().scalar("select step from tarvo_schema").toInt(), 16);
+    EXPECT_EQ(db().scalar("select string_agg(code || ':' || name, ',' order by code) from shop_doctors")
+                  .toString()
+                  .toStdString(),
+              "0:-,1:DR. D'SOUZA");
+    EXPECT_EQ(db().scalar("select atttypid::regtype::text from pg_attribute where attrelid = 'doctors'::regclass "
+                          "and attname = 'code'")
+                  .toString(),
+              "integer");
+    EXPECT_EQ(db().scalar("select count(*) from pg_proc where pronamespace = 'public'::regnamespace").toInt(),
+              functions);
+}

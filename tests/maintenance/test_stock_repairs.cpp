@@ -251,3 +251,25 @@ TEST_F(ServiceTest, TheKeptSummariesAreCountedAndWrittenAnew)
     set_inventory_packing(db());
     EXPECT_EQ(count_kept_summary_drifts(db()), 0);
 }
+
+// A batch's key past an integer's end (a clerk's nextval runs the stock
+// rows' sequence there): the checks read it as they read any other, a
+// batch whose units agree with its lines counted by none, one that
+// disagrees by each.
+TEST_F(ServiceTest, TheChecksReadABatchPastAnIntegersEnd)
+{
+    const qlonglong past_end = 2147483648LL;
+    product(1, 10, "O'NEIL'S SYRUP");
+    db().run_sql("insert into inventory (code, mcode, op, p_sqty, packing, p_rate, tax_type, batch) "
+                 "values (?, 1, 1, 100000, 1, '100', 1, 'B1')",
+                 {past_end});
+    db().run_sql("insert into bills (code, cash_no, mcode, invt_ref, sqty, rate, op, inv_date, sale4_amt, row_amt) "
+                 "values (?, 1, 1, ?, 4, 12, 2, '2025-05-06', 48, 48)",
+                 {past_end + 1, past_end});
+    EXPECT_EQ(highest_stock_code(db()), past_end);
+    EXPECT_EQ(count_batches_off_bills(db()), 0);
+    db().run_sql("alter table inventory disable trigger user");
+    db().run_sql("update inventory set a_sqty = 20 where code = ?", {past_end});
+    db().run_sql("alter table inventory enable trigger user");
+    EXPECT_EQ(count_batches_off_bills(db()), 1);
+}

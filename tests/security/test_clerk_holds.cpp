@@ -412,6 +412,57 @@ TEST_F(ClerkHolds, AClerkWhoCutsHisHoldIntoTransactionsIsEnded)
               "KALOOR JN.");
 }
 
+// A clerk cuts into transactions a lock of a table's rows taken by LOCK
+// TABLE alone (no row written, so no transaction id): each holds the day's
+// open bills from the program's own log-on, which asks them whole to carry
+// them (the roll-over's carry) and is told each time they are held. The
+// upkeep sees his hold go on across the transactions and ends his session
+// once it went on past the bound while the carry waited.
+TEST_F(ClerkHolds, AClerkWhoCutsATablesRowsLockIntoTransactionsIsEnded)
+{
+    ServerAccess a = server->access;
+    a.hold_limit_s = 1;
+    Db su = Db::open(a.as_program(a.maintenance_db));
+    upkeep_finding_nothing_held(a);
+    Db ravi = Db::open(clerk());
+    std::atomic<bool> stop{false};
+    std::atomic<int> busy{0};
+    ConnParams carrying = a.as_owner("holdshop");
+    carrying.lock_timeout_ms = 100;
+    OnItsOwnThread carry_tries(carrying, [&](Db& db) {
+        while (!stop) {
+            db.begin();
+            try {
+                db.run_sql("lock table public.outstandings in share row exclusive mode");
+            } catch (const DbError& e) {
+                if (!lock_timed_out(e.sqlstate()))
+                    throw;
+                ++busy;
+            }
+            db.rollback();
+        }
+    });
+    QElapsedTimer t;
+    t.start();
+    while (session_open(su, ravi.session_pid()) && t.elapsed() < 30000) {
+        try {
+            ravi.begin();
+            ravi.run_sql("lock table public.outstandings in row exclusive mode");
+            keep_listing_role(a);
+            ravi.commit();
+        } catch (const DbError&) {
+            // his session was ended
+        }
+    }
+    stop = true;
+    EXPECT_FALSE(session_open(su, ravi.session_pid())) << "the clerk's session was not ended";
+    su.scalar("select pg_catalog.pg_terminate_backend(?)", {ravi.session_pid()});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !carry_tries.end().isEmpty(); }, 60000));
+    EXPECT_EQ(carry_tries.end().toStdString(), "done");
+    EXPECT_GT(busy.load(), 0);
+    upkeep_finding_nothing_held(a);
+}
+
 // Honest work past the program's bound is not ended: a clerk who takes the
 // same turn as often, while nobody waits for it; ADMIN's long read of the
 // day book (a report, reading it or filling a work table of its own from
