@@ -367,9 +367,11 @@ TEST_F(ClerkHolds, AClerkWhoCutsHisHoldIntoTransactionsIsEnded)
         for (int i = 0; i < c.sessions; ++i) ravi.push_back(Db::open(clerk()));
         std::atomic<bool> stop{false};
         std::atomic<int> busy{0};
+        std::atomic<int> admin_pid{0};
         ConnParams trying = boss();
         trying.lock_timeout_ms = 100;
         OnItsOwnThread admin_tries(trying, [&](Db& db) {
+            admin_pid = db.session_pid();
             while (!stop) {
                 try {
                     db.scalar(c.held);
@@ -392,6 +394,13 @@ TEST_F(ClerkHolds, AClerkWhoCutsHisHoldIntoTransactionsIsEnded)
             try {
                 taking.begin();
                 taking.scalar(c.held);
+                // ADMIN is told it is held, and waits for it again as the
+                // upkeep looks.
+                const int told = busy.load();
+                EXPECT_TRUE(QTest::qWaitFor([&] { return busy.load() > told; }, 10000))
+                    << "ADMIN was not told it is held";
+                EXPECT_TRUE(QTest::qWaitFor([&] { return admin_pid != 0 && session_waits(su, admin_pid); }, 10000))
+                    << "ADMIN did not wait for it again";
                 keep_listing_role(a);
                 taking.commit();
             } catch (const DbError&) {
