@@ -355,7 +355,7 @@ HeldTables tables_held(Db& su, const ServerAccess& access)
 // logged on anew. A check that finds nothing held may fall between a
 // commit and the next take: the run ends at the second such check in a
 // row, and every run ends where the upkeep did not look for two of its
-// periods. Kept per server (address and port), for the roles seen holding
+// periods; a run is ended only at a check whose check before saw it held. Kept per server (address and port), for the roles seen holding
 // at its last checks; the server's workstation's upkeep alone fills it.
 struct HoldRun {
     double since = 0;     // the server's clock, in seconds
@@ -466,9 +466,13 @@ select j.pid, j.role, j.backend_start::text as started, j.holding, j.waited, j.w
         }
         for (const auto& [role, seen] : now_seen) {
             HoldRun& run = runs.try_emplace(role, HoldRun{now, 0, false}).first->second;
+            // Ended only where the check before saw it held too: short
+            // transactions of one user's at several counters, seen now and
+            // again across a check that found nothing, are no hold.
+            const bool held_at_the_check_before = run.missed == 0;
             run.missed = 0;
             run.waited = run.waited || seen.waited;
-            if (run.waited && now - run.since > hold_limit_s)
+            if (run.waited && held_at_the_check_before && now - run.since > hold_limit_s)
                 past_bound.insert(role);
         }
     }

@@ -67,8 +67,9 @@ void prepare_listing_role(Db& superuser, const QString& role, const QString& pas
 // - the sessions holding or waiting for a lock of a users' role seen
 //   holding a turn, rows or a table whole at the upkeep's checks, in
 //   transactions and sessions cut as it liked, longer than that bound,
-//   where another session waited on it at one of those checks (what the
-//   checks saw is remembered per server and role between runs);
+//   where another session waited on it at one of those checks, ended at
+//   a check whose check before saw it held too (what the checks saw is
+//   remembered per server and role between runs);
 // - a table of the data file it may write that it holds or asks whole
 //   (`lock table … in share update exclusive mode` or above): at once;
 // - a transaction left idle that long; a statement run on past

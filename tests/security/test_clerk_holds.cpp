@@ -885,3 +885,38 @@ TEST(PosingServer, AComputerPosingAsTheServerLearnsNoPassword)
                 EXPECT_FALSE(posing.answer().contains(c.password)) << posing.answer().toStdString();
             }
 }
+
+// One user's short transactions at two counters (a row locked for a
+// moment, as a SAVE does), seen by three checks in a row as held while
+// ADMIN waited, nothing, and held again past the bound: no hold of his goes
+// on, and the second counter's transaction is not ended.
+TEST_F(ClerkHolds, ShortTransactionsAtTwoCountersAreNoHold)
+{
+    ServerAccess a = server->access;
+    a.hold_limit_s = 1;
+    Db su = Db::open(a.as_program(a.maintenance_db));
+    upkeep_finding_nothing_held(a);
+    Db admin = Db::open(boss());
+    const masters::SaveResult k = masters::add_simple_row(admin, masters::city_master(), {{"name", "EDAPPALLY"}});
+    ASSERT_TRUE(k.ok());
+    const QString row = "select 1 from public.city where code = " + QString::number(k.key) + " for update";
+    Db counter1 = Db::open(clerk());
+    Db counter2 = Db::open(clerk());
+    counter1.begin();
+    counter1.scalar(row);
+    {
+        ConnParams patient = boss();
+        patient.lock_timeout_ms = 60000;
+        OnItsOwnThread waiting(patient, [&](Db& db) { db.scalar(row); });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return session_waits(su, waiting.pid()); }, 60000));
+        keep_listing_role(a);  // held, waited for
+        counter1.commit();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !waiting.end().isEmpty(); }, 60000));
+    }
+    keep_listing_role(a);  // nothing held
+    QTest::qWait(1100);  // the bound passes
+    counter2.begin();
+    counter2.scalar(row);
+    keep_listing_role(a);  // held again, by a transaction a millisecond old
+    EXPECT_TRUE(session_open(su, counter2.session_pid())) << "the clerk's short transaction was ended";
+}
