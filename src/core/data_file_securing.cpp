@@ -549,8 +549,8 @@ namespace {
 // it was copied, the code in it this version's as that file's owner
 // installed it (code_current over that owner, which owns everything the
 // copy holds until it is taken over)? The copy is given to that owner, as
-// its source is, and read by the server's superuser in it as that owner, in
-// a transaction that writes nothing; the taking over gives it to its own.
+// its source is, and read over that owner's log-on, in a transaction that
+// writes nothing; the taking over gives it to its own.
 bool copy_of_current_file(const DataFileServer& server, const QString& database, const QString& source)
 {
     bool current = false;
@@ -560,11 +560,12 @@ bool copy_of_current_file(const DataFileServer& server, const QString& database,
             Db su = Db::open(server.superuser);
             su.run_sql("alter database " + quote_identifier(database) + " owner to " + source_owner);
         }
-        Db su = superuser_in_data_file(server, database);
-        in_a_transaction(su, [&] {
-            su.run_sql("set transaction read only");
-            su.run_sql("set local role " + source_owner);
-            current = code_current(su);
+        ConnParams as_source_owner = server.owner(source);
+        as_source_owner.database = database;
+        Db o = Db::open(as_source_owner);
+        in_a_transaction(o, [&] {
+            o.run_sql("set transaction read only");
+            current = code_current(o);
         });
     } catch (const DbError& passed) {
         // its kept figures are checked
