@@ -314,6 +314,15 @@ void upkeep_finding_nothing_held(const ServerAccess& a)
     for (int check = 0; check < 2; ++check) keep_listing_role(a);
 }
 
+// The server's access with the program's bound at a second, the upkeep's
+// memory of earlier holds ended.
+ServerAccess bound_of_a_second(ServerAccess a)
+{
+    a.hold_limit_s = 1;
+    upkeep_finding_nothing_held(a);
+    return a;
+}
+
 bool session_open(Db& su, int pid)
 {
     return su.scalar("select 1 from pg_catalog.pg_stat_activity where pid = ?", {pid}).isValid();
@@ -338,10 +347,8 @@ bool session_waits(Db& su, int pid)
 // save then goes through.
 TEST_F(ClerkHolds, AClerkWhoCutsHisHoldIntoTransactionsIsEnded)
 {
-    ServerAccess a = server->access;
-    a.hold_limit_s = 1;
+    const ServerAccess a = bound_of_a_second(server->access);
     Db su = Db::open(a.as_program(a.maintenance_db));
-    upkeep_finding_nothing_held(a);
     Db admin = Db::open(boss());
     const masters::SaveResult kaloor = masters::add_simple_row(admin, masters::city_master(), {{"name", "KALOOR"}});
     ASSERT_TRUE(kaloor.ok()) << kaloor.tx.message.toStdString();
@@ -429,10 +436,8 @@ TEST_F(ClerkHolds, AClerkWhoCutsHisHoldIntoTransactionsIsEnded)
 // once it went on past the bound while the carry waited.
 TEST_F(ClerkHolds, AClerkWhoCutsATablesRowsLockIntoTransactionsIsEnded)
 {
-    ServerAccess a = server->access;
-    a.hold_limit_s = 1;
+    const ServerAccess a = bound_of_a_second(server->access);
     Db su = Db::open(a.as_program(a.maintenance_db));
-    upkeep_finding_nothing_held(a);
     Db ravi = Db::open(clerk());
     std::atomic<bool> stop{false};
     std::atomic<int> busy{0};
@@ -480,10 +485,8 @@ TEST_F(ClerkHolds, AClerkWhoCutsATablesRowsLockIntoTransactionsIsEnded)
 // session is ended at once, ADMIN's read goes on).
 TEST_F(ClerkHolds, HonestWorkPastTheBoundIsNotEnded)
 {
-    ServerAccess a = server->access;
-    a.hold_limit_s = 1;
+    const ServerAccess a = bound_of_a_second(server->access);
     Db su = Db::open(a.as_program(a.maintenance_db));
-    upkeep_finding_nothing_held(a);
     const auto upkeep_past_the_bound = [&](const std::function<bool()>& still) {
         QElapsedTimer t;
         t.start();
@@ -892,10 +895,8 @@ TEST(PosingServer, AComputerPosingAsTheServerLearnsNoPassword)
 // on, and the second counter's transaction is not ended.
 TEST_F(ClerkHolds, ShortTransactionsAtTwoCountersAreNoHold)
 {
-    ServerAccess a = server->access;
-    a.hold_limit_s = 1;
+    const ServerAccess a = bound_of_a_second(server->access);
     Db su = Db::open(a.as_program(a.maintenance_db));
-    upkeep_finding_nothing_held(a);
     Db admin = Db::open(boss());
     const masters::SaveResult k = masters::add_simple_row(admin, masters::city_master(), {{"name", "EDAPPALLY"}});
     ASSERT_TRUE(k.ok());
