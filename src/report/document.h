@@ -8,6 +8,8 @@
 #include <QSizeF>
 #include <QString>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tarvo::report {
@@ -28,7 +30,15 @@ struct Page {
 
 // One entry of the preview's group tree: a group that starts on `page`.
 struct TreeEntry {
-    QString label;  // first, so that the two numbers share a word: a year's bills are an entry each
+    QString label;
+    int level = 0;
+    int page = 0;
+};
+
+// An entry without its label: what the tree keeps for each group (a year's
+// bills are an entry each, over a million at four times the year), the
+// labels of the few shown made apart.
+struct TreeMark {
     int level = 0;
     int page = 0;
 };
@@ -43,11 +53,12 @@ public:
     // empty and the failure is kept (`failure`).
     virtual const Page& page(int index) = 0;
     virtual QString failure() const = 0;
-    // Labels the group tree's entries the measuring left without one.
-    virtual void label_tree(std::vector<TreeEntry>& tree) = 0;
-    // Labels entry `index` of the tree, if the measuring left it without one
-    // and it was not labelled since.
-    virtual void label_tree_entry(std::vector<TreeEntry>& tree, size_t index) = 0;
+    // The label of entry `index` of the tree (of group level `level`) that
+    // the measuring left without one, made once: an empty text for any
+    // other entry, and when it was made before.
+    virtual QString tree_label(size_t index, int level) = 0;
+    // Every label is made: what was kept to make them may go.
+    virtual void tree_labelled() = 0;
 };
 
 struct Document {
@@ -64,11 +75,14 @@ struct Document {
     const std::vector<TreeEntry>& group_tree() const;
     // The entries, their levels and pages, without making the labels: a
     // tree that shows a few groups asks each shown one's `group_label`.
-    const std::vector<TreeEntry>& group_entries() const { return tree_; }
+    const std::vector<TreeMark>& group_entries() const { return marks_; }
     // Entry `index`'s label, made when first asked, as `group_tree` gives it.
     const QString& group_label(size_t index) const;
-    // The entries as the layout found them; unless `labelled`, the maker labels them.
-    void set_group_tree(std::vector<TreeEntry> entries, bool labelled);
+    // Whether entry `index`'s label stands made (asked for, or made while measuring).
+    bool group_label_made(size_t index) const;
+    // The entries as the layout found them, with the labels it made
+    // (entry, label; by entry); the maker makes the others when asked.
+    void set_group_tree(std::vector<TreeMark> marks, std::vector<std::pair<size_t, QString>> labels);
 
     int page_count() const { return maker ? maker->count() : int(pages.size()); }
     // Page `index` (0 based), valid until the next call; an empty page out of range.
@@ -80,8 +94,12 @@ struct Document {
     QString plain_text() const;
 
 private:
-    mutable std::vector<TreeEntry> tree_;
-    mutable bool tree_labelled_ = true;
+    const QString* made_label(size_t index) const;
+
+    std::vector<TreeMark> marks_;
+    mutable std::vector<std::pair<size_t, QString>> measured_labels_;  // by entry
+    mutable std::unordered_map<size_t, QString> asked_labels_;  // made when asked
+    mutable std::vector<TreeEntry> whole_;                      // group_tree's, once asked
 };
 
 }  // namespace tarvo::report

@@ -143,29 +143,58 @@ const Page& Document::page(int index) const
     return maker ? maker->page(index) : pages[size_t(index)];
 }
 
+const QString* Document::made_label(size_t index) const
+{
+    const auto measured = std::lower_bound(measured_labels_.begin(), measured_labels_.end(), index,
+                                           [](const std::pair<size_t, QString>& l, size_t i) { return l.first < i; });
+    if (measured != measured_labels_.end() && measured->first == index)
+        return &measured->second;
+    const auto asked = asked_labels_.find(index);
+    return asked == asked_labels_.end() ? nullptr : &asked->second;
+}
+
 const std::vector<TreeEntry>& Document::group_tree() const
 {
-    if (!tree_labelled_ && maker) {
-        maker->label_tree(tree_);
-        tree_labelled_ = true;
+    if (whole_.size() != marks_.size()) {
+        whole_.clear();
+        whole_.reserve(marks_.size());
+        for (size_t i = 0; i < marks_.size(); ++i) {
+            const QString* made = made_label(i);
+            whole_.push_back({made ? *made : maker ? maker->tree_label(i, marks_[i].level) : QString(),
+                              marks_[i].level, marks_[i].page});
+        }
+        if (maker)
+            maker->tree_labelled();
+        measured_labels_ = {};
+        asked_labels_ = {};
     }
-    return tree_;
+    return whole_;
 }
 
 const QString& Document::group_label(size_t index) const
 {
     static const QString none;
-    if (index >= tree_.size())
+    if (index >= marks_.size())
         return none;
-    if (!tree_labelled_ && maker)
-        maker->label_tree_entry(tree_, index);
-    return tree_[index].label;
+    if (whole_.size() == marks_.size())
+        return whole_[index].label;
+    if (const QString* made = made_label(index))
+        return *made;
+    const QString label = maker ? maker->tree_label(index, marks_[index].level) : QString();
+    return asked_labels_.emplace(index, label).first->second;
 }
 
-void Document::set_group_tree(std::vector<TreeEntry> entries, bool labelled)
+bool Document::group_label_made(size_t index) const
 {
-    tree_ = std::move(entries);
-    tree_labelled_ = labelled;
+    return index < marks_.size() && (whole_.size() == marks_.size() || made_label(index));
+}
+
+void Document::set_group_tree(std::vector<TreeMark> marks, std::vector<std::pair<size_t, QString>> labels)
+{
+    marks_ = std::move(marks);
+    measured_labels_ = std::move(labels);
+    asked_labels_.clear();
+    whole_.clear();
 }
 
 QString Document::plain_text() const
@@ -296,35 +325,32 @@ public:
             total_pages_ = int(marks_.size());
             measure_pass();
         }
-        const bool labelled =
-            std::none_of(tree_rows_.begin(), tree_rows_.end(), [](int r) { return r >= 0; });
-        d.set_group_tree(std::move(tree_), labelled);
+        if (std::none_of(tree_rows_.begin(), tree_rows_.end(), [](int r) { return r >= 0; }))
+            tree_rows_ = std::vector<int>();
+        d.set_group_tree(std::move(tree_), std::move(tree_labels_));
         tree_.clear();
-        if (labelled)
-            tree_rows_.clear();
+        tree_labels_.clear();
     }
 
-    // The labels the measuring left: each group's key as its first record
-    // gives it. The key is the record's alone and was worked out for every
-    // record while sorting, so it is what the record gave then.
-    void label_tree(std::vector<TreeEntry>& tree)
+    // The label of an entry the measuring left without one: its group's key
+    // as its first record gives it. The key is the record's alone and was
+    // worked out for every record while sorting, so it is what the record
+    // gave then. Made once: its record is forgotten when it is made.
+    QString tree_label(size_t i, int level)
     {
-        for (size_t i = 0; i < tree.size() && i < tree_rows_.size(); ++i) label_tree_entry(tree, i);
-        tree_rows_ = std::vector<int>();
-    }
-
-    // One entry's label, once: its record is forgotten when it is made.
-    void label_tree_entry(std::vector<TreeEntry>& tree, size_t i)
-    {
-        if (i >= tree.size() || i >= tree_rows_.size() || tree_rows_[i] < 0)
-            return;
+        if (i >= tree_rows_.size() || tree_rows_[i] < 0 || level < 0 || size_t(level) >= t_.groups.size())
+            return QString();
+        QString label;
         try {
-            tree[i].label = eval_at(t_.groups[size_t(tree[i].level)].key, tree_rows_[i]).formatted(QString());
+            label = eval_at(t_.groups[size_t(level)].key, tree_rows_[i]).formatted(QString());
         } catch (const FormulaError&) {
             // Not met: the same key of the same record was evaluated while measuring.
         }
         tree_rows_[i] = -1;
+        return label;
     }
+
+    void forget_tree_rows() { tree_rows_ = std::vector<int>(); }
 
     int page_count() const { return int(marks_.size()); }
 
@@ -610,12 +636,12 @@ private:
             for (const Group& g : t_.groups) label_later_.push_back(of_the_record_alone(g.key) ? 1 : 0);
         }
         if (label_later_[size_t(level)]) {
-            tree_.push_back({QString(), level, page_no_});
             tree_rows_.push_back(row);
         } else {
-            tree_.push_back({eval_at(t_.groups[size_t(level)].key, row).formatted(QString()), level, page_no_});
+            tree_labels_.emplace_back(tree_.size(), eval_at(t_.groups[size_t(level)].key, row).formatted(QString()));
             tree_rows_.push_back(-1);
         }
+        tree_.push_back({level, page_no_});
     }
 
     bool of_the_record_alone(const NodePtr& n, int depth = 0)
@@ -1185,6 +1211,7 @@ private:
         cache_.clear();
         marks_.assign(1, Mark{});
         tree_.clear();
+        tree_labels_.clear();
         tree_rows_.clear();
         // An entry for every group: a year's bills are some hundred thousand.
         size_t groups = 0;
@@ -1291,7 +1318,8 @@ private:
     std::vector<Page> made_;  // every page, made in one pass
     std::vector<Mark> marks_;  // where each page begins
     Mark row_mark_;
-    std::vector<TreeEntry> tree_;
+    std::vector<TreeMark> tree_;
+    std::vector<std::pair<size_t, QString>> tree_labels_;  // the labels made while measuring, by entry
     double y_ = 0;
     double footer_height_ = 0;
     int page_first_ = -1, page_last_ = -1;
@@ -1420,11 +1448,8 @@ public:
 
     QString failure() const override { return failure_; }
 
-    void label_tree(std::vector<TreeEntry>& tree) override { layouter_.label_tree(tree); }
-    void label_tree_entry(std::vector<TreeEntry>& tree, size_t index) override
-    {
-        layouter_.label_tree_entry(tree, index);
-    }
+    QString tree_label(size_t index, int level) override { return layouter_.tree_label(index, level); }
+    void tree_labelled() override { layouter_.forget_tree_rows(); }
 
 private:
     FreedMemoryGivenBack given_back_;  // first, so that it is destroyed last

@@ -347,9 +347,9 @@ TEST(report_layout, ThePreviewsGroupTreeShowsEachGroupsKeyAndPage)
     auto* tree = preview.findChild<QTreeView*>("group_tree");
     ASSERT_NE(tree, nullptr);
     tree->repaint();
-    for (const TreeEntry& e : lazy->group_entries())
-        if (e.level > 0) {
-            EXPECT_EQ(e.label, QString()) << tree_entry(e.level, e.label, e.page) << " was labelled unshown";
+    for (size_t i = 0; i < lazy->group_entries().size(); ++i)
+        if (lazy->group_entries()[i].level > 0) {
+            EXPECT_FALSE(lazy->group_label_made(i)) << "entry " << i << " was labelled unshown";
         }
     EXPECT_EQ(tree_shown(*tree), bill_tree_entries);
     EXPECT_EQ(entries(lazy->group_tree()), bill_tree_entries);

@@ -133,7 +133,7 @@ private:
     // stands at the top.
     void find_parents()
     {
-        const std::vector<report::TreeEntry>& entries = doc_ ? doc_->group_entries() : none_;
+        const std::vector<report::TreeMark>& entries = doc_ ? doc_->group_entries() : none_;
         parent_.assign(entries.size(), -1);
         row_.assign(entries.size(), 0);
         std::vector<int> last;  // per level: its last entry, or -1
@@ -171,7 +171,7 @@ private:
     std::vector<int> parent_;       // per entry: the entry it stands under, or -1
     mutable std::vector<int> row_;  // per entry: its row under its parent, once listed
     mutable std::unordered_map<int, std::vector<int>> children_;
-    static inline const std::vector<report::TreeEntry> none_{};
+    static inline const std::vector<report::TreeMark> none_{};
 };
 
 ReportPreview::ReportPreview(SharedState& state, const PreviewRequest& req, QWidget* parent)
