@@ -324,7 +324,7 @@ void register_reports()
     add_measured({"reports/stock_as_on_year_end_floor", Floor::select, 10, [](Db& db, long) {
                       if (db.rows("select m.mname, m.packing, m.mcode, s.batch, s.exp_dt, sum(s.sqty), "
                                   "sum(s.sqty * s.l_cost_no_tax) from (" +
-                                      stock_as_on_rows() +
+                                      stock_as_on_rows(later_units_way(db, env().summary.dt2)) +
                                       ") s join medicines m on m.mcode = s.mcode group by 1, 2, 3, 4, 5 "
                                       "order by 1, 2, 3, 4, 5",
                                   stock_as_on_params(env().summary.dt2))

@@ -78,7 +78,9 @@ CREATE TABLE bills (
     saved_bill            integer DEFAULT 0,
     saved_units           integer DEFAULT 0
 );
-CREATE INDEX bills_invt_ref ON bills (invt_ref);
+-- A batch's lines by day, with the units each took: the stock as on a day
+-- reads each batch's lines after it together.
+CREATE INDEX bills_batch_days ON bills (invt_ref, inv_date) INCLUDE (sqty, saved_units);
 CREATE INDEX bills_mcode_date ON bills (mcode, inv_date);
 CREATE INDEX bills_holder ON bills (modify, instance);
 CREATE INDEX bills_vno ON bills (vno);

@@ -601,6 +601,17 @@ void keys_past_integer(GuardedSteps& steps)
     }
 }
 
+// Step 18: a batch's lines by day, with the units they took
+// (sql/020_documents.sql), so that the stock as on a day can read each
+// batch's lines after the day next to each other; it serves every reading
+// of a batch's lines the index of the batch alone served, and takes its
+// place, so that a line still writes one entry for its batch.
+void batch_days_index(GuardedSteps& steps)
+{
+    steps.sql("CREATE INDEX IF NOT EXISTS bills_batch_days ON bills (invt_ref, inv_date) INCLUDE (sqty, saved_units)");
+    steps.sql("DROP INDEX IF EXISTS bills_invt_ref");
+}
+
 struct StructureStep {
     int number;
     void (*take)(GuardedSteps&);
@@ -633,6 +644,7 @@ const std::vector<StructureStep>& structure_steps()
         {15, kept_months_in_parts},
         {16, commit_marks},
         {17, keys_past_integer},
+        {18, batch_days_index},
     };
     return steps;
 }

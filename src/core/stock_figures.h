@@ -19,15 +19,25 @@
 
 namespace tarvo {
 
+// How the units of the lines after a day are found for each batch: the
+// lines read by day and summed by batch, or each batch's lines read by
+// batch. Both give the same units; which is faster depends on how many
+// lines a batch has after the day (stock_figures.cpp).
+enum class LaterUnits { by_day, by_batch };
+
+// The faster way for the stock as on `as_on`, by the server's estimates.
+LaterUnits later_units_way(Db& db, const QDate& as_on);
+
 // A select of the rows with the columns mcode, exp_dt, p_rate, sqty (the
 // units as on the day), supcode, batch, mrp_in, l_cost_tax, l_cost_no_tax,
 // s_rate (the sale rate) and stk_status; its values are stock_as_on_params.
-QString stock_as_on_rows();
+QString stock_as_on_rows(LaterUnits way);
 
-// The join of `inventory i` with the units its bill lines took that it
-// held at the end of a day (column `later` of `b`): the lines dated from
-// the day after, and every draft; its two values are that day, twice.
-QString units_taken_back();
+// The joins of `inventory i` with the units its bill lines took that it
+// held at the end of a day (their sum later_units(way)): the lines dated
+// from the day after, and every draft; its two values are that day, twice.
+QString units_taken_back(LaterUnits way);
+QString later_units(LaterUnits way);
 
 // The units a batch (`inventory` row of alias `alias`) holds as saved: its
 // units now plus those its draft lines took.

@@ -5,6 +5,8 @@
 #include "core/stock_figures.h"
 #include "core/work_tables.h"
 
+#include <functional>
+
 namespace tarvo::stock_reports {
 
 namespace {
@@ -17,8 +19,10 @@ namespace {
 // reads them.
 constexpr int analyse_above_rows = 500;
 
-FillResult fill_work_table(Db& db, const QString& table, const QString& joined, const QString& insert,
-                           const QVariantList& params)
+// `insert` makes the fill's statement on the fill's own connection, in its
+// transaction, so that a question it asks fails as the fill does.
+FillResult fill_work_table(Db& db, const QString& table, const QString& joined,
+                           const std::function<QString(Db&)>& insert, const QVariantList& params)
 {
     bool dropped = false;
     const TxOutcome tx = run_in_transaction(db, retry_limit_once, [&](Db& d) {
@@ -26,7 +30,7 @@ FillResult fill_work_table(Db& db, const QString& table, const QString& joined, 
         drop_private_work_table(d, table);
         dropped = true;
         recreate_work_table(d, table);
-        if (d.run_sql(insert, params) > analyse_above_rows)
+        if (d.run_sql(insert(d), params) > analyse_above_rows)
             d.run_sql("analyze pg_temp." + table + " (" + joined + ")");
     });
     if (tx.ok)
@@ -49,11 +53,13 @@ FillResult fill_stock_as_on(Db& db, const QDate& as_on)
     // buffers for its own tables to disk).
     return fill_work_table(
         db, "stk_rpt", "mcode, supcode",
-        "insert into pg_temp.stk_rpt "
-        "(mcode, exp_dt, p_rate, sqty, supcode, batch, mrp_in, l_cost_tax, l_cost_no_tax, s_rate) "
-        "select s.mcode, s.exp_dt, s.p_rate, s.sqty, s.supcode, s.batch, s.mrp_in, s.l_cost_tax, s.l_cost_no_tax, "
-        "s.s_rate from (" +
-            stock_as_on_rows() + ") s where s.sqty > 0",
+        [as_on](Db& d) {
+            return "insert into pg_temp.stk_rpt "
+                   "(mcode, exp_dt, p_rate, sqty, supcode, batch, mrp_in, l_cost_tax, l_cost_no_tax, s_rate) "
+                   "select s.mcode, s.exp_dt, s.p_rate, s.sqty, s.supcode, s.batch, s.mrp_in, s.l_cost_tax, "
+                   "s.l_cost_no_tax, s.s_rate from (" +
+                   stock_as_on_rows(later_units_way(d, as_on)) + ") s where s.sqty > 0";
+        },
         stock_as_on_params(as_on));
 }
 
@@ -62,10 +68,13 @@ FillResult fill_bank_statement(Db& db, const QDate& as_on, double percent)
     const QDate next = as_on.addDays(1);
     return fill_work_table(
         db, "bnk_stk_rpt", "mcode",
-        QString("insert into pg_temp.bnk_stk_rpt (mcode, sqty, l_cost_no_tax) "
-                "select i.mcode, coalesce(i.a_sqty, 0) + coalesce(b.later, 0), "
-                "i.l_cost_no_tax * (1 + 0.01 * cast(? as numeric)) from inventory i ") +
-            units_taken_back() + "where i.vdate < ?",
+        [as_on](Db& d) {
+            const LaterUnits way = later_units_way(d, as_on);
+            return "insert into pg_temp.bnk_stk_rpt (mcode, sqty, l_cost_no_tax) "
+                   "select i.mcode, coalesce(i.a_sqty, 0) + " +
+                   later_units(way) + ", i.l_cost_no_tax * (1 + 0.01 * cast(? as numeric)) from inventory i " +
+                   units_taken_back(way) + "where i.vdate < ?";
+        },
         {QString::number(percent, 'g', 15), next, next, next});
 }
 

@@ -621,8 +621,10 @@ TEST_F(SchemaTest, TheSavedLineReadersUseTheirPartialIndexes)
          "execute held_without_doctor(row('O''NEIL', '', '', '', '', null))", "bills_saved_patient"},
         {"the drafts a batch's units as saved add",
          "select " + batch_units_as_saved("i") + " from inventory i where i.code = 7", "bills_drafts"},
-        {"the drafts the stock as on a day gives back",
-         QString(stock_as_on_rows()).replace("?", "'2026-03-01'::date"), "bills_drafts"},
+        {"the drafts the stock as on a day gives back, its lines read by day",
+         QString(stock_as_on_rows(LaterUnits::by_day)).replace("?", "'2026-03-01'::date"), "bills_drafts"},
+        {"the drafts the stock as on a day gives back, its lines read by batch",
+         QString(stock_as_on_rows(LaterUnits::by_batch)).replace("?", "'2026-03-01'::date"), "bills_drafts"},
     };
     // As `bill_patients_held` asks it, the set a bound value.
     db().run_sql(

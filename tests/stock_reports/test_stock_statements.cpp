@@ -3,6 +3,7 @@
 // workstations running them at once.
 #include "report/document.h"
 #include "stock_fixture.h"
+#include "core/stock_figures.h"
 #include "core/work_tables.h"
 #include "stock_reports/sales_lists.h"
 #include "stock_reports/stock_runs.h"
@@ -21,11 +22,13 @@ using test::StockYearTest;
 class StockStatements : public StockYearTest {
 protected:
     // The work table's rows as (product, units, price) on a connection.
-    static std::vector<std::tuple<int, int, QString>> rows_of(Db& db, const QString& table)
+    static std::vector<std::tuple<int, int, QString>> rows_of(Db& db, const QString& table,
+                                                              const QVariantList& params = {})
     {
         std::vector<std::tuple<int, int, QString>> out;
         for (Recordset rs = db.open_query("select mcode, sqty, l_cost_no_tax from " + table +
-                                          " order by mcode, sqty");
+                                              " order by mcode, sqty",
+                                          params);
              !rs.eof(); rs.move_next())
             out.emplace_back(int(rs.integer("mcode")), int(rs.integer("sqty")),
                              QString::number(rs.value("l_cost_no_tax").toDouble(), 'f', 2));
@@ -81,6 +84,14 @@ protected:
         return out;
     }
 
+    // The batches with units as on a day (dd/mm/yy) as the stock as on a
+    // day reads them, the lines after the day read `way`.
+    std::vector<std::tuple<int, int, QString>> rows_read(LaterUnits way, const QString& day)
+    {
+        const QDate as_on = QDate::fromString(day.left(6) + "20" + day.right(2), "dd/MM/yyyy");
+        return rows_of(db(), "(" + stock_as_on_rows(way) + ") s where s.sqty > 0", stock_as_on_params(as_on));
+    }
+
     StockPlan as_on(const QString& day, ValueBasis basis = ValueBasis::landed_cost)
     {
         StockCriteria c;
@@ -112,6 +123,9 @@ TEST_F(StockStatements, StockAsOnADay)
         EXPECT_EQ(rows_of(db(), "stk_rpt"), k.rows) << k.day.toStdString();
         EXPECT_TRUE(lines(r).contains(k.value)) << k.day.toStdString() << "\n"
                                                 << text_of(r);
+        // The lines after the day read by day or by batch alike.
+        for (const LaterUnits way : {LaterUnits::by_day, LaterUnits::by_batch})
+            EXPECT_EQ(rows_read(way, k.day), k.rows) << k.day.toStdString() << " way " << int(way);
     }
     const ReportResult r = show(as_on("03/03/26"));
     EXPECT_TRUE(has_line(r,
@@ -156,6 +170,8 @@ TEST_F(StockStatements, ABillHeldOpenCountsAsSaved)
         EXPECT_EQ(rows_of(db(), "stk_rpt"), k.rows) << k.day.toStdString();
         EXPECT_TRUE(lines(r).contains(k.value)) << k.day.toStdString() << "\n"
                                                 << text_of(r);
+        for (const LaterUnits way : {LaterUnits::by_day, LaterUnits::by_batch})
+            EXPECT_EQ(rows_read(way, k.day), k.rows) << k.day.toStdString() << " way " << int(way);
         BankCriteria bank;
         bank.as_on_text = k.day;
         bank.percent_text = "10";
