@@ -182,6 +182,51 @@ TEST_F(StockStatements, ABillHeldOpenCountsAsSaved)
     }
 }
 
+// Every line a shop has is given back alike whether the lines after the
+// day are read by day or by batch, the batches sold out or short as much
+// as the others: batch B3 of P taken in on 04/03 and sold from on 05/03;
+// returns on cash bills on 03/03 and 04/03; and a bill being made with
+// lines undated, dated 01/03 and dated 10/03, sold at none of them.
+TEST_F(StockStatements, TheLinesAfterTheDayAreGivenBackAlikeByDayOrByBatch)
+{
+    db().run_sql(
+        "insert into inventory (code, op, vdate, mcode, supcode, batch, exp_dt, p_sqty, p_fqty, packing, "
+        "p_rate, p_tax, tax_rate, tax_type, mrp_in, rate, un_act, stk_status, modify) "
+        "values (3, 3, '2026-03-04', 1, 301, 'B3', '2026-09-01', 1, 0, 10, 80, 5, 5, 1, 100, 10, 0, 1, 0)");
+    db().run_sql(
+        "insert into bills (code, op, cash_no, credit_no, counter_no, debit_no, inv_date, mcode, batch, invt_ref, "
+        "sqty, rate, disc, modify) values "
+        "(5, 2, 2, 0, 0, 0, '2026-03-05', 1, 'B3', 3, 4, 10, 0, 0), "
+        "(6, 2, 3, 0, 0, 0, '2026-03-03', 1, 'B1', 1, -1, 10, 0, 0), "
+        "(7, 2, 4, 0, 0, 0, '2026-03-04', 1, 'B1', 1, -2, 10, 0, 0), "
+        "(8, 2, 0, 0, 0, 0, null, 1, 'B1', 1, 1, 10, 0, 0), "
+        "(9, 2, 0, 0, 0, 0, '2026-03-01', 1, 'B1', 1, 2, 10, 0, 0), "
+        "(10, 2, 0, 0, 0, 0, '2026-03-10', 1, 'B1', 1, 3, 10, 0, 0)");
+    ASSERT_EQ(db().scalar("select string_agg(a_sqty::text, ' ' order by code) from inventory").toString(),
+              "5 10 6");
+    struct Case {
+        QString day;
+        Rows rows;  // every batch taken in before the day's end, sold out or not
+        QString closing;
+    };
+    const Case cases[] = {
+        {"28/02/26", {{2, 10, "5.00"}}, "50.00"},
+        {"01/03/26", {{1, 20, "8.00"}, {2, 10, "5.00"}}, "210.00"},
+        {"02/03/26", {{1, 15, "8.00"}, {2, 10, "5.00"}}, "170.00"},
+        {"03/03/26", {{1, 16, "8.00"}, {2, 10, "5.00"}}, "178.00"},
+        {"04/03/26", {{1, 10, "8.00"}, {1, 18, "8.00"}, {2, 10, "5.00"}}, "274.00"},
+        {"05/03/26", {{1, 6, "8.00"}, {1, 15, "8.00"}, {2, 10, "5.00"}}, "218.00"},
+        {"31/03/26", {{1, 6, "8.00"}, {1, 11, "8.00"}, {2, 10, "5.00"}}, "186.00"},
+    };
+    for (const Case& k : cases) {
+        const QDate day = QDate::fromString(k.day.left(6) + "20" + k.day.right(2), "dd/MM/yyyy");
+        for (const LaterUnits way : {LaterUnits::by_day, LaterUnits::by_batch})
+            EXPECT_EQ(rows_of(db(), "(" + stock_as_on_rows(way) + ") s", stock_as_on_params(day)), k.rows)
+                << k.day.toStdString() << " way " << int(way);
+        EXPECT_EQ(closing_stock_value(db(), day).fmt2(), k.closing) << k.day.toStdString();
+    }
+}
+
 // The year end as on a date ties out with what the current stock prints.
 TEST_F(StockStatements, CurrentStockTiesOutWithTheYearEnd)
 {
