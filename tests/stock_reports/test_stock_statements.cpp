@@ -3,6 +3,7 @@
 // workstations running them at once.
 #include "report/document.h"
 #include "stock_fixture.h"
+#include "core/dates.h"
 #include "core/stock_figures.h"
 #include "core/work_tables.h"
 #include "stock_reports/sales_lists.h"
@@ -88,8 +89,8 @@ protected:
     // day reads them, the lines after the day read `way`.
     std::vector<std::tuple<int, int, QString>> rows_read(LaterUnits way, const QString& day)
     {
-        const QDate as_on = QDate::fromString(day.left(6) + "20" + day.right(2), "dd/MM/yyyy");
-        return rows_of(db(), "(" + stock_as_on_rows(way) + ") s where s.sqty > 0", stock_as_on_params(as_on));
+        return rows_of(db(), "(" + stock_as_on_rows(way) + ") s where s.sqty > 0",
+                       stock_as_on_params(parse_short_date(day)));
     }
 
     StockPlan as_on(const QString& day, ValueBasis basis = ValueBasis::landed_cost)
@@ -219,7 +220,7 @@ TEST_F(StockStatements, TheLinesAfterTheDayAreGivenBackAlikeByDayOrByBatch)
         {"31/03/26", {{1, 6, "8.00"}, {1, 11, "8.00"}, {2, 10, "5.00"}}, "186.00"},
     };
     for (const Case& k : cases) {
-        const QDate day = QDate::fromString(k.day.left(6) + "20" + k.day.right(2), "dd/MM/yyyy");
+        const QDate day = parse_short_date(k.day);
         for (const LaterUnits way : {LaterUnits::by_day, LaterUnits::by_batch})
             EXPECT_EQ(rows_of(db(), "(" + stock_as_on_rows(way) + ") s", stock_as_on_params(day)), k.rows)
                 << k.day.toStdString() << " way " << int(way);
