@@ -114,6 +114,16 @@ long provisional_number(const SaveRequest& r)
 // COMMIT. One transaction: no reader sees a line stamped without its
 // number, and a failure anywhere leaves the lines drafts.
 //
+// The numbers rewrite the lines, and with them the entries of the names'
+// trigram indexes. The server gathers new entries in a list of each index
+// and merges the list into the index there and then, in the statement
+// whose entries take it past its bound (four megabytes unless set: 50–80
+// ms with eight workstations selling). Met in the numbers, the merge held
+// the counters' row, and every other workstation's SAVE waited behind it.
+// So from the counters' row to the COMMIT the lists take entries without
+// bound: the merge falls to the next ADD or stamp, which holds no row
+// another SAVE waits for.
+//
 // These statements, kept prepared, are the same at every SAVE but
 // for their values, and planned anew for the values at every run they
 // took a sixth of the server's time of a ten-line SAVE; the plan made once
@@ -156,7 +166,7 @@ void save_new_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, SavedBi
         QString(
             "with n as (update sequences set %2 = %2 + 1, vno = vno + 1 + ?::int, cr_note_no = cr_note_no + "
             "?::int returning %2 - 1 as bill_no, vno - 1 - ?::int as vno, cr_note_no - ?::int as "
-            "cr_note_no), "
+            "cr_note_no, pg_catalog.set_config('gin_pending_list_limit', '2147483647', true) as lists_kept), "
             "b as (update bills set modify = 0, %1 = n.bill_no, vno = n.vno "
             "from n where bills.code = any(?::bigint[]) and bills.op = ? and bills.modify = ? and bills.%1 = ? "
             "returning bills.code), "
@@ -164,7 +174,7 @@ void save_new_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, SavedBi
             "modify = 0, cr_note_no = n.cr_note_no, vno = n.vno + 1, cust_name = ?, bills_code = n.vno + 1 "
             "from n where inventory.code = any(?::bigint[]) and inventory.op = 2 and %3 "
             "returning inventory.code) "
-            "select n.bill_no, n.vno, n.cr_note_no, (select count(*) from b) as lines, "
+            "select n.bill_no, n.vno, n.cr_note_no, n.lists_kept, (select count(*) from b) as lines, "
             "(select count(*) from r) as returns, pg_catalog.set_config('plan_cache_mode', ?, true) from n")
             .arg(column, counter, pending_returns_condition("inventory"));
     QVariantList params = {notes, notes, notes, notes};

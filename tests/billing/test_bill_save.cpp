@@ -517,5 +517,34 @@ TEST_F(BillSave, ASaveHeldAtItsNumbersKeepsNoOtherWorkstationWaitingAtItsProduct
         EXPECT_EQ(tarvo::test::kept_summary_drift(db(), k), "") << k.table;
 }
 
+// The names' trigram index gathers the entries of the lines written in a
+// list, which the write that takes it past its bound merges into the index
+// there and then. The numbers hold the counters' row, which every other
+// workstation's SAVE waits for: they leave the merge to the next ADD.
+TEST_F(BillSave, TheNumbersLeaveTheNamesListToTheNextAdd)
+{
+    db().run_sql("create extension if not exists pageinspect");
+    db().run_sql("alter table bills set (autovacuum_enabled = false)");
+    const auto pending = [&] {
+        return number("select n_pending_pages from gin_metapage_info(get_raw_page('bills_cust_name_trgm', 0))");
+    };
+    std::vector<long> lines;
+    for (int i = 0; i < 200; ++i) lines.push_back(write_draft(db(), {.slot = 3, .mcode = 7}));
+    db().scalar("select gin_clean_pending_list('bills_cust_name_trgm')");
+    // The least bound the server takes: a list of nine pages is merged.
+    db().run_sql("set gin_pending_list_limit = 64");
+    SaveRequest r = request(3, lines);
+    SaveParty p;
+    p.adr1 = "Maria D'Souza, 12 Church Street, Margao";
+    r.stamp = stamp_values(p, bill_day);
+    ASSERT_TRUE(save_bill(db(), cashbill_member(), r).ok);
+    // The stamp merged its own entries as they went past the bound; the
+    // numbers wrote the 200 lines' entries again and merged none of them.
+    EXPECT_GT(pending(), 9);
+    write_draft(db(), {.slot = 4, .mcode = 7});
+    EXPECT_EQ(pending(), 0);
+    db().run_sql("reset gin_pending_list_limit");
+}
+
 }  // namespace
 }  // namespace tarvo::billing
