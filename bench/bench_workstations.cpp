@@ -3,7 +3,9 @@
 // a SAVE, as the counter does) for TARVO_BENCH_WS_SECONDS (default 8)
 // seconds, one after another in the same day, from the batches of the
 // year's best-stocked products, after two seconds of the same selling
-// untimed by at least eight. The figure of n workstations is the SAVE's
+// untimed by at least eight; each workstation's session sells one bill
+// untimed before the time starts, as a counter's has before the hour
+// measured. The figure of n workstations is the SAVE's
 // duration (`workstations/<n>_save`) and a whole bill's, from its first ADD
 // to its SAVE (`workstations/<n>_bill`); the bills a second of each are
 // printed beside them, with the waits the workstations met (sampled from
@@ -33,12 +35,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <future>
+#include <latch>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <time.h>
 
@@ -108,18 +114,26 @@ struct Run {
     double seconds = 0;
 };
 
-void sell(const ConnParams& params, int user, const std::vector<billing::SaleEntry>& entries, Clock::time_point until,
-          Run& run, std::mutex& lock)
+// One workstation: its own session and user, selling bills one after
+// another until `until` (given once every workstation is ready). Before it,
+// the session sells one bill untimed, as a counter's session has before the
+// hour measured: the first bill of a session is the server's first reading
+// of the bills' plans, triggers and code into it (50–115 ms its first ADD
+// and 30–80 its SAVE's stamp with eight starting at once), a log-on's cost
+// and not one of selling at once. That bill's number goes into `first`.
+void sell(const ConnParams& params, int user, const std::vector<billing::SaleEntry>& entries, std::latch& ready,
+          std::shared_future<Clock::time_point> until, Run& run, Run& first, std::mutex& lock)
 {
     Db db = Db::open(params);
     db.run_sql(flushing() ? "set synchronous_commit = on" : "set synchronous_commit = off");
     const billing::SaleBillMember& m = billing::cashbill_member();
     std::vector<double> saves, bills;
-    std::vector<long> numbers;
+    std::vector<long> numbers, first_numbers;
     long failures = 0;
     unsigned next = unsigned(user) * 7919u;
     QString why;
-    while (Clock::now() < until) {
+    // One bill: its number, or 0 when a line or the SAVE failed.
+    const auto sell_bill = [&](double& save_us, double& bill_us) -> long {
         billing::SaveRequest r;
         r.slot = 1;
         r.user_id = user;
@@ -140,7 +154,7 @@ void sell(const ConnParams& params, int user, const std::vector<billing::SaleEnt
             note_failure(user, "line", why);
             if (!r.line_codes.empty())
                 db.run_sql("delete from bills where modify = ? and instance = 1 and cash_no = 0", {user});
-            continue;
+            return 0;
         }
         billing::SaveParty p;
         p.adr1 = "WORKSTATION " + QString::number(user);
@@ -152,17 +166,51 @@ void sell(const ConnParams& params, int user, const std::vector<billing::SaleEnt
             ++failures;
             note_failure(user, "save", o.refusal ? o.refusal->prompt : QStringLiteral("refused"));
             db.run_sql("delete from bills where modify = ? and instance = 1 and cash_no = 0", {user});
-            continue;
+            return 0;
         }
-        saves.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
-        bills.push_back(std::chrono::duration<double, std::micro>(t2 - t0).count());
-        numbers.push_back(o.bill.bill_no);
+        save_us = std::chrono::duration<double, std::micro>(t2 - t1).count();
+        bill_us = std::chrono::duration<double, std::micro>(t2 - t0).count();
+        return o.bill.bill_no;
+    };
+    double save_us = 0, bill_us = 0;
+    if (const long n = sell_bill(save_us, bill_us))
+        first_numbers.push_back(n);
+    failures = 0;
+    ready.count_down();
+    const Clock::time_point end = until.get();
+    while (Clock::now() < end) {
+        if (const long n = sell_bill(save_us, bill_us)) {
+            saves.push_back(save_us);
+            bills.push_back(bill_us);
+            numbers.push_back(n);
+        }
     }
     const std::lock_guard<std::mutex> g(lock);
     run.save_us.insert(run.save_us.end(), saves.begin(), saves.end());
     run.bill_us.insert(run.bill_us.end(), bills.begin(), bills.end());
     run.bill_nos.insert(run.bill_nos.end(), numbers.begin(), numbers.end());
     run.failures += failures;
+    first.bill_nos.insert(first.bill_nos.end(), first_numbers.begin(), first_numbers.end());
+}
+
+// Starts n workstations selling with `sell` and waits for them: the time
+// counts from when every session has sold its first bill, after `at_start`.
+Clock::time_point sell_at_once(int n, const std::vector<billing::SaleEntry>& entries, double seconds, Run& run,
+                               Run& first, std::mutex& lock, const std::function<void()>& at_start)
+{
+    std::latch ready(n);
+    std::promise<Clock::time_point> until;
+    const std::shared_future<Clock::time_point> go = until.get_future().share();
+    std::vector<std::thread> threads;
+    for (int w = 0; w < n; ++w)
+        threads.emplace_back(sell, env().params, 900 + w, std::cref(entries), std::ref(ready), go, std::ref(run),
+                             std::ref(first), std::ref(lock));
+    ready.wait();
+    at_start();
+    const Clock::time_point start = Clock::now();
+    until.set_value(start + std::chrono::milliseconds(qint64(seconds * 1000)));
+    for (std::thread& t : threads) t.join();
+    return start;
 }
 
 // What the workstations' sessions were doing, sampled on a connection of
@@ -276,27 +324,18 @@ void register_workstations()
                 // workstation alone sells too few bills in that time to
                 // reach them).
                 Run warm;
-                {
-                    std::vector<std::thread> threads;
-                    const auto until = Clock::now() + std::chrono::seconds(2);
-                    for (int w = 0; w < std::max(n, 8); ++w)
-                        threads.emplace_back(sell, env().params, 900 + w, std::cref(entries), until, std::ref(warm),
-                                             std::ref(lock));
-                    for (std::thread& t : threads) t.join();
-                }
+                sell_at_once(std::max(n, 8), entries, 2.0, warm, warm, lock, [] {});
                 Run run;
-                std::vector<std::thread> threads;
-                const auto start = Clock::now();
-                const double cpu_start = process_cpu_seconds();
-                const auto until = start + std::chrono::milliseconds(qint64(seconds * 1000));
-                WaitSampler waits(env().params);
-                for (int w = 0; w < n; ++w)
-                    threads.emplace_back(sell, env().params, 900 + w, std::cref(entries), until, std::ref(run),
-                                         std::ref(lock));
-                for (std::thread& t : threads) t.join();
+                Run first;
+                double cpu_start = 0;
+                std::optional<WaitSampler> waits;
+                const Clock::time_point start = sell_at_once(n, entries, seconds, run, first, lock, [&] {
+                    cpu_start = process_cpu_seconds();
+                    waits.emplace(env().params);
+                });
                 run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
                 const double client_cores = (process_cpu_seconds() - cpu_start) / run.seconds;
-                waits.stop();
+                waits->stop();
                 if (flushing())
                     set_flush(db, false);
 
@@ -304,7 +343,8 @@ void register_workstations()
                 // Only the numbers the workstations took are theirs: other
                 // figures' rows may stand far above the counter.
                 const qlonglong saved = qlonglong(run.bill_nos.size());
-                const qlonglong numbered = saved + qlonglong(warm.bill_nos.size());
+                const qlonglong numbered =
+                    saved + qlonglong(warm.bill_nos.size()) + qlonglong(first.bill_nos.size());
                 const Counters after = read_counters(db);
                 const QVariantList taken = {before.cash_bill_no, after.cash_bill_no};
                 const qlonglong lines =
@@ -331,7 +371,7 @@ void register_workstations()
                 st.counters["failures"] = double(run.failures);
                 std::fprintf(stderr, "%s: %lld bills in %.1f s, %.1f bills/s, %ld failed\n", name.c_str(), saved,
                              run.seconds, per_second, run.failures);
-                std::fprintf(stderr, "%s: waits %s\n", name.c_str(), waits.shares().c_str());
+                std::fprintf(stderr, "%s: waits %s\n", name.c_str(), waits->shares().c_str());
                 const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
                 st.counters["client_cores"] = client_cores;
                 std::fprintf(stderr, "%s: the workstations' threads took %.2f of the %u cores, %.2f left\n",
@@ -342,7 +382,7 @@ void register_workstations()
                     std::fprintf(stderr, "%s: %.2f times one workstation's bills a second\n", name.c_str(),
                                  per_second / one_per_second);
                 note_line(name + ": " + std::to_string(saved) + " bills, " + std::to_string(per_second) +
-                          " bills/s, " + std::to_string(run.failures) + " failed; at work: " + waits.shares());
+                          " bills/s, " + std::to_string(run.failures) + " failed; at work: " + waits->shares());
             }
         })->Iterations(1)->Unit(benchmark::kMillisecond);
     }
