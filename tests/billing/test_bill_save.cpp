@@ -528,8 +528,8 @@ TEST_F(BillSave, TheNumbersLeaveTheNamesListToTheNextAdd)
     SaleBillMember m = cashbill_member();
     static long bound = 0;
     m.posting.step = [](Db& t, const SaleBillMember&, const SavedBill&) {
-        bound = as_long(
-            t.scalar("select setting::bigint from pg_catalog.pg_settings where name = 'gin_pending_list_limit'"));
+        bound = as_long(t.scalar(
+            "select setting::bigint from pg_catalog.pg_settings where name = 'gin_pending_list_limit'"));
     };
     db().run_sql("create extension if not exists pageinspect");
     db().run_sql("alter table bills set (autovacuum_enabled = false)");
