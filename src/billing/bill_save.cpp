@@ -123,8 +123,7 @@ long provisional_number(const SaveRequest& r)
 // So from the counters' row to the COMMIT the lists take entries up to
 // two gigabytes, the most every server takes (one whose longs are 32 bits,
 // as on Windows, refuses a larger bound, and with it every SAVE): the merge
-// falls to the next ADD or stamp, which does not hold the counters' row
-// (an ADD holds its own batch and product alone).
+// falls to the next ADD or stamp, which does not hold the counters' row.
 //
 // These statements, kept prepared, are the same at every SAVE but
 // for their values, and planned anew for the values at every run they
