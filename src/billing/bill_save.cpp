@@ -120,9 +120,10 @@ long provisional_number(const SaveRequest& r)
 // whose entries take it past its bound (four megabytes unless set: 50–80
 // ms with eight workstations selling). Met in the numbers, the merge held
 // the counters' row, and every other workstation's SAVE waited behind it.
-// So from the counters' row to the COMMIT the lists take entries without
-// bound: the merge falls to the next ADD or stamp, which holds no row
-// another SAVE waits for.
+// So from the counters' row to the COMMIT the lists take entries up to
+// two gigabytes, the most every server takes (one whose longs are 32 bits,
+// as on Windows, refuses a larger bound, and with it every SAVE): the merge
+// falls to the next ADD or stamp, which does not hold the counters' row.
 //
 // These statements, kept prepared, are the same at every SAVE but
 // for their values, and planned anew for the values at every run they
@@ -166,7 +167,7 @@ void save_new_bill(Db& t, const SaleBillMember& m, const SaveRequest& r, SavedBi
         QString(
             "with n as (update sequences set %2 = %2 + 1, vno = vno + 1 + ?::int, cr_note_no = cr_note_no + "
             "?::int returning %2 - 1 as bill_no, vno - 1 - ?::int as vno, cr_note_no - ?::int as "
-            "cr_note_no, pg_catalog.set_config('gin_pending_list_limit', '2147483647', true) as lists_kept), "
+            "cr_note_no, pg_catalog.set_config('gin_pending_list_limit', '2097151', true) as lists_kept), "
             "b as (update bills set modify = 0, %1 = n.bill_no, vno = n.vno "
             "from n where bills.code = any(?::bigint[]) and bills.op = ? and bills.modify = ? and bills.%1 = ? "
             "returning bills.code), "

@@ -520,9 +520,17 @@ TEST_F(BillSave, ASaveHeldAtItsNumbersKeepsNoOtherWorkstationWaitingAtItsProduct
 // The names' trigram index gathers the entries of the lines written in a
 // list, which the write that takes it past its bound merges into the index
 // there and then. The numbers hold the counters' row, which every other
-// workstation's SAVE waits for: they leave the merge to the next ADD.
+// workstation's SAVE waits for: they leave the merge to the next ADD. The
+// bound they set is one every server takes: a server whose longs are 32
+// bits (as on Windows) refuses one above 2097151 kB, and the SAVE with it.
 TEST_F(BillSave, TheNumbersLeaveTheNamesListToTheNextAdd)
 {
+    SaleBillMember m = cashbill_member();
+    static long bound = 0;
+    m.posting.step = [](Db& t, const SaleBillMember&, const SavedBill&) {
+        bound = as_long(t.scalar(
+            "select setting::bigint from pg_catalog.pg_settings where name = 'gin_pending_list_limit'"));
+    };
     db().run_sql("create extension if not exists pageinspect");
     db().run_sql("alter table bills set (autovacuum_enabled = false)");
     const auto pending = [&] {
@@ -537,7 +545,9 @@ TEST_F(BillSave, TheNumbersLeaveTheNamesListToTheNextAdd)
     SaveParty p;
     p.adr1 = "Maria D'Souza, 12 Church Street, Margao";
     r.stamp = stamp_values(p, bill_day);
-    ASSERT_TRUE(save_bill(db(), cashbill_member(), r).ok);
+    ASSERT_TRUE(save_bill(db(), m, r).ok);
+    EXPECT_GT(bound, 4096);
+    EXPECT_LE(bound, 2097151);
     // The stamp merged its own entries as they went past the bound; the
     // numbers wrote the 200 lines' entries again and merged none of them.
     EXPECT_GT(pending(), 9);
