@@ -121,8 +121,8 @@ long provisional_number(const SaveRequest& r)
 // ms with eight workstations selling). Met in the numbers, the merge held
 // the counters' row, and every other workstation's SAVE waited behind it.
 // So from the counters' row to the COMMIT the lists take entries up to
-// two gigabytes, the most every server takes (one whose longs are 32 bits,
-// as on Windows, refuses a larger bound, and with it every SAVE): the merge
+// two gigabytes, the most every server takes (a server built with 32-bit
+// longs refuses a larger bound, and with it every SAVE): the merge
 // falls to the next ADD or stamp, which does not hold the counters' row.
 //
 // These statements, kept prepared, are the same at every SAVE but

@@ -521,8 +521,8 @@ TEST_F(BillSave, ASaveHeldAtItsNumbersKeepsNoOtherWorkstationWaitingAtItsProduct
 // list, which the write that takes it past its bound merges into the index
 // there and then. The numbers hold the counters' row, which every other
 // workstation's SAVE waits for: they leave the merge to the next ADD. The
-// bound they set is one every server takes: a server whose longs are 32
-// bits (as on Windows) refuses one above 2097151 kB, and the SAVE with it.
+// bound they set is one every server takes: a server built with 32-bit
+// longs refuses one above 2097151 kB, and the SAVE with it.
 TEST_F(BillSave, TheNumbersLeaveTheNamesListToTheNextAdd)
 {
     SaleBillMember m = cashbill_member();
