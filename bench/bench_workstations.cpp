@@ -20,9 +20,14 @@
 //
 // Beside each figure the bench says how many of the machine's cores its own
 // workstations' threads took while they sold (the process's CPU time over
-// the figure's time), and, from four workstations on, the bills a second
-// against one workstation's of the same run: the ratio is read against the
-// cores left to the server.
+// the figure's time), how many the machine was busy on in all, and, where
+// the server runs on this machine, how many the workstations' server
+// sessions took; the rest is the server's own processes and any other work.
+// From four workstations on it gives the bills a second against one
+// workstation's of the same run: the ratio is read against the cores left
+// to the server. It gives too the bills a second for each core the server
+// sessions took against one workstation's, which tells how much more of
+// the server's CPU a bill costs when many sell at once.
 //
 // The bills are taken back afterwards, and the counters set back to where
 // they were, so the data file is left as the figure found it.
@@ -47,6 +52,9 @@
 #include <optional>
 #include <thread>
 #include <time.h>
+#include <unistd.h>
+
+#include <QFile>
 
 namespace tarvo::bench {
 
@@ -103,8 +111,54 @@ double process_cpu_seconds()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// One workstation's bills a second in this run, once measured.
+// The machine's CPU time since it started, in clock ticks: busy (every
+// state but idle and waiting for the disk) and in all.
+struct MachineTicks {
+    double busy = 0;
+    double all = 0;
+};
+
+MachineTicks machine_ticks()
+{
+    QFile f("/proc/stat");
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    // "cpu  user nice system idle iowait irq softirq steal ..."
+    const QList<QByteArray> fields = f.readLine().simplified().split(' ');
+    MachineTicks t;
+    for (qsizetype i = 1; i < fields.size(); ++i) {
+        const double v = fields[i].toDouble();
+        t.all += v;
+        if (i != 4 && i != 5)
+            t.busy += v;
+    }
+    return t;
+}
+
+// The CPU seconds a server session has used, read from the process of its
+// backend where the server runs on this machine (a process named
+// "postgres"); none elsewhere.
+std::optional<double> session_cpu_seconds(qlonglong pid)
+{
+    QFile comm(QString("/proc/%1/comm").arg(pid));
+    if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "postgres")
+        return std::nullopt;
+    QFile f(QString("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // "pid (comm) state ppid ... utime stime ...": utime and stime are the
+    // 12th and 13th fields after the name.
+    const QByteArray line = f.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).simplified().split(' ');
+    if (fields.size() < 13)
+        return std::nullopt;
+    return (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// One workstation's bills a second in this run, once measured, and for
+// each core its server session took.
 double one_per_second = 0;
+double one_per_server_core = 0;
 
 struct Run {
     std::vector<double> save_us;
@@ -112,6 +166,9 @@ struct Run {
     std::vector<long> bill_nos;
     long failures = 0;
     double seconds = 0;
+    // The workstations' server sessions' CPU seconds while they sold; none
+    // where one of them could not be read.
+    std::optional<double> server_seconds = 0.0;
 };
 
 // One workstation: its own session and user, selling bills one after
@@ -126,6 +183,7 @@ void sell(const ConnParams& params, int user, const std::vector<billing::SaleEnt
 {
     Db db = Db::open(params);
     db.run_sql(flushing() ? "set synchronous_commit = on" : "set synchronous_commit = off");
+    const qlonglong backend = db.scalar("select pg_backend_pid()").toLongLong();
     const billing::SaleBillMember& m = billing::cashbill_member();
     std::vector<double> saves, bills;
     std::vector<long> numbers, first_numbers;
@@ -178,6 +236,7 @@ void sell(const ConnParams& params, int user, const std::vector<billing::SaleEnt
     failures = 0;
     ready.count_down();
     const Clock::time_point end = until.get();
+    const std::optional<double> server_start = session_cpu_seconds(backend);
     while (Clock::now() < end) {
         if (const long n = sell_bill(save_us, bill_us)) {
             saves.push_back(save_us);
@@ -185,7 +244,12 @@ void sell(const ConnParams& params, int user, const std::vector<billing::SaleEnt
             numbers.push_back(n);
         }
     }
+    const std::optional<double> server_end = session_cpu_seconds(backend);
     const std::lock_guard<std::mutex> g(lock);
+    if (run.server_seconds && server_start && server_end)
+        *run.server_seconds += *server_end - *server_start;
+    else
+        run.server_seconds.reset();
     run.save_us.insert(run.save_us.end(), saves.begin(), saves.end());
     run.bill_us.insert(run.bill_us.end(), bills.begin(), bills.end());
     run.bill_nos.insert(run.bill_nos.end(), numbers.begin(), numbers.end());
@@ -328,13 +392,16 @@ void register_workstations()
                 Run run;
                 Run first;
                 double cpu_start = 0;
+                MachineTicks machine_start;
                 std::optional<WaitSampler> waits;
                 const Clock::time_point start = sell_at_once(n, entries, seconds, run, first, lock, [&] {
                     cpu_start = process_cpu_seconds();
+                    machine_start = machine_ticks();
                     waits.emplace(env().params);
                 });
                 run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
                 const double client_cores = (process_cpu_seconds() - cpu_start) / run.seconds;
+                const MachineTicks machine_end = machine_ticks();
                 waits->stop();
                 if (flushing())
                     set_flush(db, false);
@@ -376,11 +443,31 @@ void register_workstations()
                 st.counters["client_cores"] = client_cores;
                 std::fprintf(stderr, "%s: the workstations' threads took %.2f of the %u cores, %.2f left\n",
                              name.c_str(), client_cores, cores, double(cores) - client_cores);
-                if (n == 1)
+                if (machine_end.all > machine_start.all) {
+                    const double busy = double(cores) * (machine_end.busy - machine_start.busy) /
+                                        (machine_end.all - machine_start.all);
+                    st.counters["machine_cores"] = busy;
+                    std::fprintf(stderr, "%s: the machine was busy on %.2f of its %u cores\n", name.c_str(), busy,
+                                 cores);
+                }
+                const double server_cores = run.server_seconds.value_or(0) / run.seconds;
+                if (server_cores > 0) {
+                    st.counters["server_cores"] = server_cores;
+                    std::fprintf(stderr, "%s: the workstations' server sessions took %.2f cores, %.1f bills a "
+                                 "second for each\n",
+                                 name.c_str(), server_cores, per_second / server_cores);
+                }
+                if (n == 1) {
                     one_per_second = per_second;
-                else if (one_per_second > 0)
+                    one_per_server_core = server_cores > 0 ? per_second / server_cores : 0;
+                } else if (one_per_second > 0) {
                     std::fprintf(stderr, "%s: %.2f times one workstation's bills a second\n", name.c_str(),
                                  per_second / one_per_second);
+                    if (server_cores > 0 && one_per_server_core > 0)
+                        std::fprintf(stderr, "%s: %.2f times one workstation's bills for each core of its "
+                                     "server session\n",
+                                     name.c_str(), per_second / server_cores / one_per_server_core);
+                }
                 note_line(name + ": " + std::to_string(saved) + " bills, " + std::to_string(per_second) +
                           " bills/s, " + std::to_string(run.failures) + " failed; at work: " + waits->shares());
             }
