@@ -74,6 +74,18 @@ const char shop_schema_condition[] =
 // named `removed`: a statement's opening `with recursive`
 // part. Its parameters: the program's views (joined by commas) and whether
 // the role maker stays.
+// The functions of an extension that the data file's owner may have made
+// members of it, as `l` (the language) and `x` (the extension) of a
+// function `p`: only an extension's owner adds to it, and a function in C
+// or the server's own code only the server's superuser makes. Of the
+// owner's extensions these go with the rest of the code (one planted
+// there would stay hidden as the extension's); an extension of anybody
+// else's (the server's superuser's, who put it in the data file) is kept
+// whole.
+const char* const members_the_owner_added =
+    "l.lanname not in ('c', 'internal') "
+    "and x.extowner = (select r.oid from pg_catalog.pg_roles r where r.rolname = current_user)";
+
 QString removed_by_drop_code()
 {
     const QString not_ext =
@@ -100,8 +112,9 @@ QString removed_by_drop_code()
         " union all select 'pg_catalog.pg_proc'::pg_catalog.regclass::oid, p.oid from pg_catalog.pg_proc p "
         "  join pg_catalog.pg_language l on l.oid = p.prolang where p.pronamespace = " + pub +
         "  and not (? and p.proname = 'tarvo_sync_users' and p.pronargs = 0)"
-        "  and (l.lanname <> 'c' or not exists (select 1 from pg_catalog.pg_depend e where e.deptype = 'e' "
-        "       and e.classid = 'pg_catalog.pg_proc'::pg_catalog.regclass and e.objid = p.oid))"
+        "  and not exists (select 1 from pg_catalog.pg_depend e join pg_catalog.pg_extension x on x.oid = e.refobjid"
+        "       where e.deptype = 'e' and e.classid = 'pg_catalog.pg_proc'::pg_catalog.regclass and e.objid = p.oid"
+        "       and not (" + members_the_owner_added + "))"
         " union all select 'pg_catalog.pg_operator'::pg_catalog.regclass::oid, o.oid from pg_catalog.pg_operator o "
         "  where o.oprnamespace = " + pub + not_ext.arg("pg_operator", "o") +
         " union all select 'pg_catalog.pg_opfamily'::pg_catalog.regclass::oid, f.oid from pg_catalog.pg_opfamily f "
@@ -505,13 +518,14 @@ void drop_code(Db& o, bool keep_role_maker)
     // function of another language made a member of one (which its owner
     // may) is taken out of it and dropped with the rest.
     for (const QVariantMap& r :
-         o.rows("select p.oid::pg_catalog.regprocedure::text as name, x.extname::text as ext, "
-                "p.prokind::text as kind from pg_catalog.pg_proc p "
-                "join pg_catalog.pg_language l on l.oid = p.prolang "
-                "join pg_catalog.pg_depend e on e.classid = 'pg_catalog.pg_proc'::pg_catalog.regclass "
-                "and e.objid = p.oid and e.deptype = 'e' "
-                "join pg_catalog.pg_extension x on x.oid = e.refobjid "
-                "where p.pronamespace = 'public'::pg_catalog.regnamespace and l.lanname <> 'c'"))
+         o.rows(QString("select p.oid::pg_catalog.regprocedure::text as name, x.extname::text as ext, "
+                        "p.prokind::text as kind from pg_catalog.pg_proc p "
+                        "join pg_catalog.pg_language l on l.oid = p.prolang "
+                        "join pg_catalog.pg_depend e on e.classid = 'pg_catalog.pg_proc'::pg_catalog.regclass "
+                        "and e.objid = p.oid and e.deptype = 'e' "
+                        "join pg_catalog.pg_extension x on x.oid = e.refobjid "
+                        "where p.pronamespace = 'public'::pg_catalog.regnamespace and ") +
+                members_the_owner_added))
         o.run_sql("alter extension " + pg_quote_name(r.value("ext").toString()) + " drop " +
                   (r.value("kind").toString() == "a"   ? "aggregate "
                    : r.value("kind").toString() == "p" ? "procedure "

@@ -407,6 +407,45 @@ TEST_F(LogonTest, AStartKeepsEveryObjectAndRowOfTheShopsOwn)
     EXPECT_EQ(shops(), before);
 }
 
+// Extensions the server's superuser put into the data file, whose
+// functions the program neither made nor may change: one of functions
+// alone, and one whose type a table of the shop's uses. The next list on
+// the server's computer puts the program's code back and leaves both whole,
+// the shop's rows as they were; the log-on goes on.
+TEST_F(LogonTest, AStartKeepsTheExtensionsOfTheServersSuperuserWhole)
+{
+    Db& o = file.db();
+    o.run_sql("create extension pageinspect");
+    o.run_sql("create extension citext");
+    o.run_sql("create table side_names (id integer, name citext)");
+    o.run_sql("insert into side_names values (1, 'Maria D''Souza'), (2, '-')");
+    const auto extensions = [&o] {
+        return o
+            .scalar("select string_agg(x.extname || ' ' || (select count(*) from pg_depend d "
+                    "  where d.refobjid = x.oid and d.deptype = 'e'), ', ' order by x.extname) "
+                    "from pg_extension x where x.extname in ('pageinspect', 'citext')")
+            .toString()
+            .toStdString();
+    };
+    const std::string before = extensions();
+    const ServerAccess access = harness_access();
+    const std::vector<DataFileRow> rows = list_data_files(access, {file.name()}, ListingOptions{});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(rows[0].attention.isEmpty()) << rows[0].attention.toStdString();
+    EXPECT_TRUE(rows[0].removed.isEmpty()) << rows[0].removed.join(", ").toStdString();
+    EXPECT_TRUE(listing_current(rows[0]));
+    EXPECT_EQ(extensions(), before);
+    EXPECT_EQ(o.scalar("select string_agg(name::text, ' | ' order by id) from side_names where name = 'MARIA D''SOUZA' "
+                       "or name = '-'")
+                  .toString(),
+              "Maria D'Souza | -");
+
+    auto f = open_form();
+    go(*f, clerk, "clerk pw");
+    EXPECT_EQ(main_windows, 1);
+    state.conn.close();
+}
+
 // What the program must remove, used by the shop's own data: a function
 // of the shop's in `public` that a view of its own schema and a column's
 // default read. The start stops before it drops anything and says what
