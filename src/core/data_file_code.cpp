@@ -78,13 +78,12 @@ const char shop_schema_condition[] =
 // members of it, as `l` (the language) and `x` (the extension) of a
 // function `p`: only an extension's owner adds to it, and a function in C
 // or the server's own code only the server's superuser makes. Of the
-// owner's extensions these go with the rest of the code (one planted
-// there would stay hidden as the extension's); an extension of anybody
-// else's (the server's superuser's, who put it in the data file) is kept
-// whole.
+// extensions of the owner, or of any role the owner may become, these go
+// with the rest of the code (one planted there would stay hidden as the
+// extension's); an extension of anybody else's (the server's superuser's,
+// who put it in the data file) is kept whole.
 const char* const members_the_owner_added =
-    "l.lanname not in ('c', 'internal') "
-    "and x.extowner = (select r.oid from pg_catalog.pg_roles r where r.rolname = current_user)";
+    "l.lanname not in ('c', 'internal') and pg_catalog.pg_has_role(x.extowner, 'MEMBER')";
 
 QString removed_by_drop_code()
 {
