@@ -70,21 +70,41 @@ const char shop_schema_condition[] =
     "                    where d.refclassid = 'pg_catalog.pg_namespace'::pg_catalog.regclass "
     "                    and d.refobjid = k.oid))";
 
+// The functions of an extension that the data file's owner may have made
+// members of it, as `p` (the function), `l` (its language) and `x` (the
+// extension). Only an extension's owner adds to it, and only a function's
+// owner changes it; a function in C or the server's own code only the
+// server's superuser makes, but an aggregate, which runs the functions it
+// is made of, is in the server's own code whoever makes it. An extension
+// the server's superuser put in the data file (its owner, and the
+// function's) is kept whole. Of any other extension (the owner's, or one
+// made by a role the owner may log on as: a users' role, whose password
+// the owner writes) these go with the rest of the code: one planted there
+// would stay hidden as the extension's.
+const char* const members_the_owner_added =
+    "(l.lanname not in ('c', 'internal') or p.prokind = 'a') "
+    "and not coalesce((select r.rolsuper from pg_catalog.pg_roles r where r.oid = x.extowner) "
+    "                 and (select r.rolsuper from pg_catalog.pg_roles r where r.oid = p.proowner), false)";
+
+// Those functions in `public`: a query of their names (`name`), kinds
+// (`kind`), extensions (`ext`) and the extensions' owners (`owner`), to
+// which a condition on `p` and `x` may be added.
+QString members_the_owner_added_in_public()
+{
+    return QString("select p.oid::pg_catalog.regprocedure::text as name, p.prokind::text as kind, "
+                   "x.extname::text as ext, pg_catalog.pg_get_userbyid(x.extowner)::text as owner "
+                   "from pg_catalog.pg_proc p join pg_catalog.pg_language l on l.oid = p.prolang "
+                   "join pg_catalog.pg_depend e on e.classid = 'pg_catalog.pg_proc'::pg_catalog.regclass "
+                   "and e.objid = p.oid and e.deptype = 'e' "
+                   "join pg_catalog.pg_extension x on x.oid = e.refobjid "
+                   "where p.pronamespace = 'public'::pg_catalog.regnamespace and ") +
+           members_the_owner_added;
+}
+
 // What drop_code removes, as rows of pg_depend's kind (`classid`, `objid`)
 // named `removed`: a statement's opening `with recursive`
 // part. Its parameters: the program's views (joined by commas) and whether
 // the role maker stays.
-// The functions of an extension that the data file's owner may have made
-// members of it, as `l` (the language) and `x` (the extension) of a
-// function `p`: only an extension's owner adds to it, and a function in C
-// or the server's own code only the server's superuser makes. Of the
-// extensions of the owner, or of any role the owner may become, these go
-// with the rest of the code (one planted there would stay hidden as the
-// extension's); an extension of anybody else's (the server's superuser's,
-// who put it in the data file) is kept whole.
-const char* const members_the_owner_added =
-    "l.lanname not in ('c', 'internal') and pg_catalog.pg_has_role(x.extowner, 'MEMBER')";
-
 QString removed_by_drop_code()
 {
     const QString not_ext =
@@ -417,6 +437,22 @@ QStringList code_to_remove(Db& o, bool keep_role_maker)
 // check): the upgrade stops before anything is dropped, naming it.
 void keep_shop_data_from_drop_code(Db& o, bool keep_role_maker)
 {
+    // A function drop_code takes out of an extension of a role the owner
+    // may not act for (a users' role's), or given to such a role: the
+    // owner may not take it out, and the extension is not the program's.
+    const auto held = o.rows(members_the_owner_added_in_public() +
+                             " and not (pg_catalog.pg_has_role(x.extowner, 'USAGE') "
+                             "          and pg_catalog.pg_has_role(p.proowner, 'USAGE')) order by 1, 3 limit 5");
+    if (!held.empty()) {
+        QStringList of;
+        for (const QVariantMap& r : held)
+            of << "function " + r.value("name").toString() + " of extension " + r.value("ext").toString() +
+                      " of " + r.value("owner").toString();
+        throw UpgradeStopped("42501", "putting the program's own code back: " + of.join("; ") +
+                                          ". The data file's owner may not take it out of an extension that is "
+                                          "not the program's: the server's superuser must drop the extension, "
+                                          "then start the program on the server's computer again");
+    }
     const auto hit = o.rows(
         removed_by_drop_code() +
             ", gone(classid, objid, objsubid, root_class, root_obj) as ("
@@ -514,17 +550,9 @@ void drop_code(Db& o, bool keep_role_maker)
         o.run_sql("drop cast if exists (" + r.value("source").toString() + " as " +
                   r.value("target").toString() + ") cascade");
     // The program's extensions bring functions of their own module alone: a
-    // function of another language made a member of one (which its owner
-    // may) is taken out of it and dropped with the rest.
-    for (const QVariantMap& r :
-         o.rows(QString("select p.oid::pg_catalog.regprocedure::text as name, x.extname::text as ext, "
-                        "p.prokind::text as kind from pg_catalog.pg_proc p "
-                        "join pg_catalog.pg_language l on l.oid = p.prolang "
-                        "join pg_catalog.pg_depend e on e.classid = 'pg_catalog.pg_proc'::pg_catalog.regclass "
-                        "and e.objid = p.oid and e.deptype = 'e' "
-                        "join pg_catalog.pg_extension x on x.oid = e.refobjid "
-                        "where p.pronamespace = 'public'::pg_catalog.regnamespace and ") +
-                members_the_owner_added))
+    // function the owner may have made a member of an extension (see
+    // members_the_owner_added) is taken out of it and dropped with the rest.
+    for (const QVariantMap& r : o.rows(members_the_owner_added_in_public()))
         o.run_sql("alter extension " + pg_quote_name(r.value("ext").toString()) + " drop " +
                   (r.value("kind").toString() == "a"   ? "aggregate "
                    : r.value("kind").toString() == "p" ? "procedure "

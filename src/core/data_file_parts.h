@@ -43,7 +43,8 @@ void drop_code(Db& o, bool keep_role_maker);
 // What drop_code removes, each as the catalog describes it, in order.
 QStringList code_to_remove(Db& o, bool keep_role_maker);
 // Throws UpgradeStopped, naming them, where anything of the shop's data
-// would go with what drop_code removes; nothing is changed.
+// would go with what drop_code removes, or where it would take a function
+// out of an extension the owner may not change; nothing is changed.
 void keep_shop_data_from_drop_code(Db& o, bool keep_role_maker);
 // The catalog's code digest kept as the comment on the owner's role.
 void record_code_digest(Db& su, const QString& database, const QString& digest);

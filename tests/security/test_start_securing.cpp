@@ -6,6 +6,7 @@
 
 #include "core/datafile.h"
 #include "startup/server_setup.h"
+#include "startup/user_roles.h"
 
 using namespace tarvo;
 using namespace tarvo::test;
@@ -171,6 +172,93 @@ TEST_F(Attacks, AVersionFunctionOfTheOwnersRunsNothingAsTheSuperuser)
                           "on d.oid = s.setdatabase where d.datname = 'vershop')")
                      .toBool());
     EXPECT_NO_THROW(Db::open(a.as_user("vershop", "user1@vershop", "boss pw")));
+    expect_server_intact();
+}
+
+// An aggregate is a function of the server's own code whoever makes it,
+// and runs the functions it is made of: the owner makes one in `public`
+// whose step is code of its own, kept in a schema of the shop's beside a
+// table, and makes it a member of one of the program's extensions. The
+// start takes it out of the extension and drops it; the extension, the
+// indexes made with it and the shop's schema and rows stay.
+TEST_F(Attacks, AnAggregateOfTheOwnersInTheProgramsExtensionGoesAtTheNextStart)
+{
+    const ServerAccess& a = server->access;
+    create_data_file(a.data_file_server(), "aggshop", shop_info("AGGREGATE SHOP"));
+    const char* trigram_indexes =
+        "select count(*) from pg_catalog.pg_index i join pg_catalog.pg_opclass c on c.oid = any (i.indclass) "
+        "where c.opcname = 'gin_trgm_ops'";
+    long long indexes = 0;
+    {
+        Db o = as_owner(a, "aggshop");
+        indexes = o.scalar(trigram_indexes).toLongLong();
+        o.run_sql("create schema shop_notes");
+        o.run_sql("create table shop_notes.notes (id integer, note text)");
+        o.run_sql("insert into shop_notes.notes values (1, 'D''Souza paid 1,00,000')");
+        o.run_sql(trap("create function shop_notes.step(integer, text) returns integer", "return 1"));
+        o.run_sql("create aggregate public.tally(text) (sfunc = shop_notes.step, stype = integer)");
+        o.run_sql("alter extension pg_trgm add aggregate public.tally(text)");
+    }
+    prepare_server(a);  // the program's next start
+    Db o = as_owner(a, "aggshop");
+    EXPECT_FALSE(o.scalar("select pg_catalog.to_regprocedure('public.tally(text)') is not null").toBool());
+    EXPECT_EQ(o.scalar("select count(*) from pg_catalog.pg_extension where extname = 'pg_trgm'").toInt(), 1);
+    EXPECT_GT(indexes, 0);
+    EXPECT_EQ(o.scalar(trigram_indexes).toLongLong(), indexes);
+    EXPECT_EQ(o.scalar("select note from shop_notes.notes").toString(), "D'Souza paid 1,00,000");
+    const std::optional<DataFileRow> row = listing_of(a, "aggshop");
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->attention.isEmpty()) << row->attention.toStdString();
+    EXPECT_TRUE(row->removed.contains("function public.tally(text)")) << row->removed.join(", ").toStdString();
+    expect_server_intact();
+}
+
+// The owner gives a user's role a password of its choosing (the users'
+// verifiers and the role maker are its to run) and the right to make
+// things in the data file; as that role it puts in a trusted extension of
+// the server's and plants `public.version()` in it, in an extension whose
+// owner is neither the data file's owner nor the server's superuser. The
+// owner may not take the function out of it: the start stops before it
+// changes anything, naming the function and the extension, and once the
+// server's superuser has dropped that extension the next start secures
+// the data file.
+TEST_F(Attacks, AFunctionInAnExtensionOfAUsersRoleStopsTheStart)
+{
+    const ServerAccess& a = server->access;
+    create_data_file(a.data_file_server(), "usextshop", shop_info("USER EXTENSION SHOP"));
+    {
+        Db o = as_owner(a, "usextshop");
+        o.run_sql("update public.user_verifiers set verifier = ? where userid = 1", {make_verifier("owner's pw")});
+        o.scalar("select public.tarvo_sync_users()");
+        o.run_sql("grant create on database usextshop to \"user1@usextshop\"");
+        o.run_sql("grant create on schema public to \"user1@usextshop\"");
+    }
+    {
+        Db u = Db::open(a.as_user("usextshop", "user1@usextshop", "owner's pw"));
+        u.run_sql("create extension fuzzystrmatch schema public");
+        u.run_sql(trap("create function public.version() returns text", "return 'PostgreSQL 15.0'"));
+        u.run_sql("alter extension fuzzystrmatch add function public.version()");
+    }
+    prepare_server(a);  // the program's next start
+    std::optional<DataFileRow> row = listing_of(a, "usextshop");
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->attention.contains("public.version()") && row->attention.contains("fuzzystrmatch"))
+        << row->attention.toStdString();
+    expect_server_intact();
+
+    {
+        ConnParams su = a.as_program("edb");
+        su.database = "usextshop";
+        Db::open(su).run_sql("drop extension fuzzystrmatch cascade");
+    }
+    prepare_server(a);
+    row = listing_of(a, "usextshop");
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->attention.isEmpty()) << row->attention.toStdString();
+    Db o = as_owner(a, "usextshop");
+    EXPECT_FALSE(o.scalar("select pg_catalog.to_regprocedure('public.version()') is not null").toBool());
+    EXPECT_FALSE(o.scalar("select pg_catalog.has_database_privilege('user1@usextshop', 'usextshop', 'CREATE')")
+                     .toBool());
     expect_server_intact();
 }
 
