@@ -549,9 +549,9 @@ void drop_code(Db& o, bool keep_role_maker)
                 not_extension.arg("pg_catalog.pg_cast", "k")))
         o.run_sql("drop cast if exists (" + r.value("source").toString() + " as " +
                   r.value("target").toString() + ") cascade");
-    // The program's extensions bring functions of their own module alone: a
-    // function the owner may have made a member of an extension (see
-    // members_the_owner_added) is taken out of it and dropped with the rest.
+    // An extension other than the server's superuser's keeps the functions
+    // of its own module alone: one the owner may have made a member of it
+    // (members_the_owner_added) is taken out of it and dropped with the rest.
     for (const QVariantMap& r : o.rows(members_the_owner_added_in_public()))
         o.run_sql("alter extension " + pg_quote_name(r.value("ext").toString()) + " drop " +
                   (r.value("kind").toString() == "a"   ? "aggregate "
